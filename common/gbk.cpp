@@ -1,0 +1,188 @@
+#include "common/gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace mervane::gbk {
+
+namespace {
+
+// One converter per direction and thread: iconv_open costs far more than a short conversion.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Valid()) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
+    // Converts as much as possible; returns the errno of the stop (0 when all was converted).
+    int Run(const char*& in, std::size_t& inLeft, std::string& out) {
+        char buffer[4096];
+        while (inLeft > 0) {
+            char* dst = buffer;
+            std::size_t dstLeft = sizeof buffer;
+            std::size_t rc = iconv(m_cd, const_cast<char**>(&in), &inLeft, &dst, &dstLeft);
+            out.append(buffer, dst);
+            if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) return errno;
+        }
+        return 0;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// Length of the well-formed UTF-8 sequence at text[pos], or 0 when it is malformed.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char c = byte(pos);
+    std::size_t len;
+    char32_t cp;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (pos + len > text.size()) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        unsigned char t = byte(pos + i);
+        if ((t & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+}  // namespace
+
+std::string FromUtf8(std::string_view utf8) {
+    thread_local Converter conv("GBK", "UTF-8");
+    std::string out;
+    if (!conv.Valid()) return out;
+    out.reserve(utf8.size());
+    conv.Reset();
+    const char* in = utf8.data();
+    std::size_t left = utf8.size();
+    while (left > 0) {
+        if (conv.Run(in, left, out) == 0) break;
+        std::size_t pos = utf8.size() - left;
+        std::size_t len = Utf8SequenceLength(utf8, pos);
+        if (len == 0) {
+            len = 1;  // malformed: dropped
+        } else {
+            out.push_back('?');  // a character GBK has no code for
+        }
+        in += len;
+        left -= len;
+        conv.Reset();
+    }
+    return out;
+}
+
+std::string ToUtf8(std::string_view gbk) {
+    thread_local Converter conv("UTF-8", "GBK");
+    std::string out;
+    if (!conv.Valid()) return out;
+    out.reserve(gbk.size() * 3 / 2);
+    conv.Reset();
+    const char* in = gbk.data();
+    std::size_t left = gbk.size();
+    while (left > 0) {
+        int err = conv.Run(in, left, out);
+        if (err == 0) break;
+        out.append("\xEF\xBF\xBD");
+        if (err == EINVAL) break;  // half a character at the end
+        ++in;
+        --left;
+        conv.Reset();
+    }
+    return out;
+}
+
+std::string_view CutBytes(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t i = 0;
+    while (i < maxBytes) {
+        std::size_t step = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > maxBytes) break;
+        i += step;
+    }
+    return text.substr(0, i);
+}
+
+std::string Cut(std::string_view text, std::size_t maxBytes) {
+    return std::string(CutBytes(text, maxBytes));
+}
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+std::string_view TrimLeft(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    return text.substr(i);
+}
+
+std::string_view TrimRight(std::string_view text) {
+    std::size_t n = text.size();
+    while (n > 0 && IsBlank(text[n - 1])) --n;
+    return text.substr(0, n);
+}
+
+std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+std::size_t CountChars(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        i += (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    return count;
+}
+
+namespace {
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+// Trail bytes of double-byte characters may fall in the ASCII letter range; they must compare
+// exactly, as the profile functions compare whole characters.
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FoldCaseAscii(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size())
+            ++i;
+        else
+            out[i] = LowerAscii(out[i]);
+    }
+    return out;
+}
+
+}  // namespace mervane::gbk

@@ -1,0 +1,163 @@
+#include "gui/qt_ui.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "gui/about_dialog.h"
+#include "gui/change_pwd_dialog.h"
+#include "gui/init_device.h"
+#include "gui/login_dialog.h"
+#include "gui/main_window.h"
+#include "gui/new_user_dialog.h"
+#include "gui/text.h"
+
+namespace mervane {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Zorvant-Mervane");
+
+void AddItems(QMenu& menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+        } else if (!item.submenu.empty()) {
+            QMenu* sub = menu.addMenu(FromGbk(item.text));
+            sub->setEnabled(item.enabled);
+            AddItems(*sub, item.submenu);
+        } else {
+            QAction* action = menu.addAction(FromGbk(item.text));
+            action->setData(item.id);
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+        }
+    }
+}
+
+// "Name (*.a)|*.a|Other|*.b" -> "Name (*.a);;Other (*.b)"
+QString QtFilter(const std::string& filter) {
+    const QStringList parts = FromGbk(filter).split('|', Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        if (!name.contains('(')) name += " (" + patterns + ")";
+        out << name;
+    }
+    return out.join(";;");
+}
+
+}  // namespace
+
+QtUi::QtUi(MainWindow& window) : m_window(window) {}
+QtUi::~QtUi() = default;
+
+int QtUi::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
+    m_window.SyncControls();
+    QMessageBox box(&m_window);
+    box.setWindowTitle(kTitle);
+    box.setText(FromGbk(text));
+    switch (icon) {
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: break;
+    }
+    switch (buttons) {
+        case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MsgButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+    switch (box.exec()) {
+        case QMessageBox::Yes: return kIdYes;
+        case QMessageBox::No: return kIdNo;
+        case QMessageBox::Cancel: return kIdCancel;
+        case QMessageBox::Ok: return kIdOk;
+        default: return buttons == MsgButtons::Ok ? kIdOk : kIdCancel;
+    }
+}
+
+int QtUi::PopupMenu(const std::vector<MenuItem>& items) {
+    m_window.SyncControls();
+    QMenu menu(&m_window);
+    AddItems(menu, items);
+    const QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+std::optional<std::string> QtUi::OpenFileDialog(const FileDialogSpec& spec) {
+    const QString file = QFileDialog::getOpenFileName(&m_window, FromGbk(spec.title),
+                                                      FromGbk(spec.initialPath), QtFilter(spec.filter));
+    if (file.isEmpty()) return std::nullopt;
+    return ToGbk(file);
+}
+
+std::optional<std::string> QtUi::SaveFileDialog(const FileDialogSpec& spec) {
+    const QString file = QFileDialog::getSaveFileName(&m_window, FromGbk(spec.title),
+                                                      FromGbk(spec.initialPath), QtFilter(spec.filter));
+    if (file.isEmpty()) return std::nullopt;
+    return ToGbk(file);
+}
+
+std::optional<std::string> QtUi::PromptString(const std::string& title, const std::string& label,
+                                              const std::string& initial, std::size_t maxBytes) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(&m_window, FromGbk(title), FromGbk(label),
+                                               QLineEdit::Normal, FromGbk(initial), &ok);
+    if (!ok) return std::nullopt;
+    return maxBytes ? ToGbk(text, maxBytes) : ToGbk(text);
+}
+
+void QtUi::ShowBusy(const std::string& text) {
+    const QString background =
+        QString::fromStdString(m_window.Dlg().ProgramFolder().string()) + "Parameter/提示框.png";
+    m_busy = std::make_unique<CInitDevice>(background, &m_window);
+    m_busy->Show(FromGbk(text));
+}
+
+void QtUi::HideBusy() { m_busy.reset(); }
+
+void QtUi::PlaySound(const std::string& path) {
+    m_sound = std::make_unique<QSoundEffect>();
+    m_sound->setSource(QUrl::fromLocalFile(FromGbk(path)));
+    m_sound->play();
+}
+
+void QtUi::OpenHelp(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FromGbk(path)));
+}
+
+void QtUi::ShowAbout() { CAboutDlg::Run(&m_window); }
+
+LoginChoice QtUi::LoginDialog(LoginForm& form) {
+    m_window.SyncControls();
+    return CLogin::Run(&m_window, form);
+}
+
+bool QtUi::NewUserDialog(NewUserForm& form) { return CNewUser::Run(&m_window, form); }
+
+bool QtUi::ChangePasswordDialog(ChangePwdForm& form) { return CChangePwd::Run(&m_window, form); }
+
+void QtUi::StartTimer(int id, int milliseconds) { m_window.SetTimer(id, milliseconds); }
+void QtUi::KillTimer(int id) { m_window.StopTimer(id); }
+void QtUi::PostMessage(int message, std::int64_t w, std::int64_t l) { m_window.Post(message, w, l); }
+void QtUi::MinimizeWindow() { m_window.Minimize(); }
+void QtUi::RestoreWindow() { m_window.Restore(); }
+bool QtUi::IsWindowMinimized() const { return m_window.IsMinimized(); }
+void QtUi::EndDialog() { m_window.End(); }
+
+}  // namespace mervane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <string>
+
+// The one crossing between the core's GBK strings and Qt's UTF-16.
+namespace mervane {
+
+QString FromGbk(const std::string& gbk);
+std::string ToGbk(const QString& text);
+// ToGbk, then cut to at most maxBytes without splitting a double-byte character: what the
+// records of the core can hold.
+std::string ToGbk(const QString& text, std::size_t maxBytes);
+
+}  // namespace mervane

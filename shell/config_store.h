@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "common/ini.h"
+
+namespace mervane {
+
+// The settings of Parameter/sysconfig.ini that are read once at start.
+struct StartSettings {
+    int maxSelectPhoneNumber = 5000;
+    int saveOldSms = 0;
+    int reportSms = 0;
+    int permitRecvSms = 1;
+    int statusReport = 0;
+    int sendMmsGroup = 10;
+    int fileSize = 50;
+    int autoCompress = 1;
+    int imageWidth = 176;
+    int imageHeight = 220;
+    int defaultPlayTime = 5;
+    std::string scorpIdSms;
+    std::string scorpIdMms;
+    std::string sprdIdSms = "2012821";
+    std::string sprdIdMms = "2012821";
+};
+
+struct ExtensionChannel {
+    std::string smsAddr;
+    std::string mmsAddr;
+    std::string clientNo;
+};
+
+struct ProxySettings {
+    std::string address;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+
+inline constexpr int kRecentUserCount = 10;
+using RecentUsers = std::array<std::string, kRecentUserCount>;
+
+// The two settings files of the Parameter folder: every section and key, their defaults and
+// limits, read and written at the moments the program needs them. Nothing is cached here but
+// the file names; every write goes to disk at once.
+class ConfigStore {
+public:
+    explicit ConfigStore(const std::filesystem::path& parameterFolder);
+
+    IniFile& Sys() { return m_sys; }
+    IniFile& UserLogin() { return m_userLogin; }
+
+    // sysconfig.ini, read at start.
+    int ReadMaxSelectPhoneNumber() const;
+    void ReadSmsSettings(StartSettings& s) const;      // 短消息
+    void ReadMmsSettings(StartSettings& s) const;      // 彩信组, 图片, 播放时间
+    void ReadImobileSettings(StartSettings& s) const;  // 百分通联
+    // Read whenever a new MMS document is started.
+    std::string ReadDefaultMmsTitle() const;
+
+    void WritePermitRecvSms(bool permit);
+    void WriteFileSize(int kilobytes);
+    void WritePictureSettings(int autoCompress, int width, int height);
+
+    // Userlogin.ini.
+    RecentUsers ReadRecentUsers() const;
+    // The logged-in name first, then the previous names in their order without empty ones and
+    // without the logged-in name; keys past the last one written keep their values.
+    void WriteRecentUsers(const std::string& loggedIn, const RecentUsers& previous);
+    ExtensionChannel ReadExtensionChannel() const;
+    void WriteSmsAddr(const std::string& value);
+    void WriteMmsAddr(const std::string& value);
+    void WriteClientNo(const std::string& value);
+    ProxySettings ReadProxy() const;
+    void WriteProxy(const ProxySettings& proxy);
+    std::array<std::string, 10> ReadForwardNumbers() const;
+    // Writes the non-empty numbers under 手机1, 手机2, ...; later keys keep their values.
+    void WriteForwardNumbers(const std::array<std::string, 10>& numbers);
+
+    // The reading rule of SendMMSGroup: above 20 it is taken as 10.
+    static int NormaliseSendMmsGroup(int value) { return value > 20 ? 10 : value; }
+
+private:
+    mutable IniFile m_sys;
+    mutable IniFile m_userLogin;
+};
+
+}  // namespace mervane

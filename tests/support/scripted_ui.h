@@ -1,0 +1,81 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/ui.h"
+
+namespace mervane::test {
+
+// A Ui that answers from queues and records what the user would have seen. An empty queue gives
+// the harmless answer: OK for message boxes, nothing chosen in menus, cancel for dialogs.
+class ScriptedUi : public Ui {
+public:
+    struct Posted {
+        int message;
+        std::int64_t wParam, lParam;
+    };
+
+    // Answers.
+    std::deque<int> messageAnswers;
+    std::deque<int> menuAnswers;
+    std::deque<std::function<LoginChoice(LoginForm&)>> loginScript;
+    std::deque<std::function<bool(NewUserForm&)>> newUserScript;
+    std::deque<std::function<bool(ChangePwdForm&)>> changePwdScript;
+    std::deque<std::optional<std::string>> fileAnswers;
+    std::deque<std::optional<std::string>> promptAnswers;
+
+    // What was shown.
+    std::vector<std::string> messages;               // message box texts, in order
+    std::vector<std::vector<MenuItem>> menus;        // pop-up menus shown
+    std::vector<LoginForm> loginShown;               // the login dialog as it opened
+    std::vector<NewUserForm> newUserShown;
+    std::vector<std::string> busyTexts;
+    std::vector<std::string> helpOpened;
+    std::vector<std::string> soundsPlayed;
+    int aboutShown = 0;
+
+    // The window.
+    std::map<int, int> timers;
+    std::vector<Posted> posted;
+    bool minimized = false;
+    bool ended = false;
+
+    int MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override;
+    int PopupMenu(const std::vector<MenuItem>& items) override;
+    std::optional<std::string> OpenFileDialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> SaveFileDialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> PromptString(const std::string& title, const std::string& label,
+                                            const std::string& initial,
+                                            std::size_t maxBytes) override;
+    void ShowBusy(const std::string& text) override { busyTexts.push_back(text); }
+    void HideBusy() override {}
+    void PlaySound(const std::string& path) override { soundsPlayed.push_back(path); }
+    void OpenHelp(const std::string& path) override { helpOpened.push_back(path); }
+    void ShowAbout() override { ++aboutShown; }
+    LoginChoice LoginDialog(LoginForm& form) override;
+    bool NewUserDialog(NewUserForm& form) override;
+    bool ChangePasswordDialog(ChangePwdForm& form) override;
+    void StartTimer(int id, int milliseconds) override { timers[id] = milliseconds; }
+    void KillTimer(int id) override { timers.erase(id); }
+    void PostMessage(int message, std::int64_t wParam, std::int64_t lParam) override {
+        posted.push_back({message, wParam, lParam});
+    }
+    void MinimizeWindow() override { minimized = true; }
+    void RestoreWindow() override { minimized = false; }
+    bool IsWindowMinimized() const override { return minimized; }
+    void EndDialog() override { ended = true; }
+
+    // Hands the posted messages to a handler, as the message loop would, until none is left.
+    void RunPosted(const std::function<void(const Posted&)>& handler);
+
+    // Script helpers.
+    void Login(const std::string& name, const std::string& password);
+    void Register(const std::string& name, const std::string& password,
+                  const std::string& confirm);
+};
+
+}  // namespace mervane::test
