@@ -435,9 +435,18 @@ bool MainWindow::HandleKey(QObject* watched, int key) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::KeyPress:
-            if (HandleKey(watched, static_cast<QKeyEvent*>(event)->key())) return true;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            // The frameless window offers its system menu on Alt+Space itself.
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier && widget &&
+                widget->window() == this && !QApplication::activeModalWidget()) {
+                Run([this] { m_dlg->OnSystemMenu(); });
+                return true;
+            }
+            if (HandleKey(watched, key->key())) return true;
             break;
+        }
         case QEvent::FocusOut:
             for (const auto& [id, widget] : m_widgets) {
                 if (widget != watched) continue;

@@ -160,8 +160,19 @@ TEST_F(DispatchTest, MinimiseAndTrayRestore) {
     EXPECT_EQ(ui.menus[1][0].text, "最大化&M");
     EXPECT_EQ(ui.aboutShown, 1);
     EXPECT_TRUE(dlg.OnSysCommand(kCmdSysAbout));
-    EXPECT_FALSE(dlg.OnSysCommand(0xF020));
+    EXPECT_FALSE(dlg.OnSysCommand(kCmdSysMinimize));
     EXPECT_EQ(ui.aboutShown, 2);
+
+    // The system menu: about, minimise, close.
+    ui.minimized = false;
+    for (int chosen : {kCmdSysAbout, kCmdSysMinimize, 0, kCmdSysClose}) {
+        ui.menuAnswers.push_back(chosen);
+        dlg.OnSystemMenu();
+    }
+    EXPECT_EQ(ui.menus.back().back().text, "关于 Zorvant-Mervane(&A)...");
+    EXPECT_EQ(ui.aboutShown, 3);
+    EXPECT_TRUE(ui.minimized);
+    EXPECT_TRUE(ui.ended);
 }
 
 TEST_F(DispatchTest, TimersPostTheirMessages) {
