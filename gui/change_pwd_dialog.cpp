@@ -1,11 +1,10 @@
 #include "gui/change_pwd_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "gui/dialog_parts.h"
 #include "gui/text.h"
 
 namespace mervane {
@@ -27,22 +26,8 @@ CChangePwd::CChangePwd(const ChangePwdForm& form, QWidget* parent) : QDialog(par
     }
     m_old->setMinimumWidth(200);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QString::fromUtf8("确认"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QString::fromUtf8("取消"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* fields = new QFormLayout;
-    fields->addRow(QString::fromUtf8("原密码:"), m_old);
-    fields->addRow(QString::fromUtf8("新密码:"), m_new);
-    fields->addRow(QString::fromUtf8("确认新密码:"), m_confirm);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    layout->addLayout(fields);
-    layout->addWidget(buttons);
+    QDialogButtonBox* buttons = ConfirmCancelButtons(this, &m_ok, &m_cancel);
+    LayOutForm(this, {{QString::fromUtf8("原密码:"), m_old}, {QString::fromUtf8("新密码:"), m_new}, {QString::fromUtf8("确认新密码:"), m_confirm}}, buttons);
     m_old->setFocus();
 }
 

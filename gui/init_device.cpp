@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QPainter>
+
+#include "gui/dialog_parts.h"
 
 namespace mervane {
 
@@ -33,22 +34,11 @@ void CInitDevice::Show(const QString& text) {
 void CInitDevice::Hide() { hide(); }
 
 void CInitDevice::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_background.isNull()) {
-        painter.fillRect(rect(), QColor(0xF4, 0xF6, 0xF8));
-        painter.setPen(QColor(0xA0, 0xA8, 0xB0));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    } else {
-        painter.drawPixmap(0, 0, m_background);
-    }
     QFont font;
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
     font.setPixelSize(32);
     font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(16, 16, width() - 16, height() - 16), Qt::AlignLeft | Qt::AlignTop,
-                     m_text);
+    PaintNotice(*this, m_background, font, m_text);
 }
 
 }  // namespace mervane

@@ -1,11 +1,10 @@
 #include "gui/new_user_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "gui/dialog_parts.h"
 #include "gui/text.h"
 
 namespace mervane {
@@ -30,22 +29,8 @@ CNewUser::CNewUser(const NewUserForm& form, QWidget* parent) : QDialog(parent) {
         edit->setMaxLength(kPasswordChars);
     }
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QString::fromUtf8("确认"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QString::fromUtf8("取消"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* fields = new QFormLayout;
-    fields->addRow(QString::fromUtf8("用户名:"), m_name);
-    fields->addRow(QString::fromUtf8("密码:"), m_password);
-    fields->addRow(QString::fromUtf8("确认密码:"), m_confirm);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    layout->addLayout(fields);
-    layout->addWidget(buttons);
+    QDialogButtonBox* buttons = ConfirmCancelButtons(this, &m_ok, &m_cancel);
+    LayOutForm(this, {{QString::fromUtf8("用户名:"), m_name}, {QString::fromUtf8("密码:"), m_password}, {QString::fromUtf8("确认密码:"), m_confirm}}, buttons);
     m_name->setFocus();
 }
 

@@ -3,8 +3,9 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
+
+#include "gui/dialog_parts.h"
 
 namespace mervane {
 
@@ -55,22 +56,11 @@ void CPromptMsg::OnOk() {
 }
 
 void CPromptMsg::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_background.isNull()) {
-        painter.fillRect(rect(), QColor(0xF4, 0xF6, 0xF8));
-        painter.setPen(QColor(0xA0, 0xA8, 0xB0));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    } else {
-        painter.drawPixmap(0, 0, m_background);
-    }
     QFont font;
     // A Song face as the notice always had, or the sans face of the rest of the program.
     font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(24);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(16, 16, width() - 16, height() - 16), Qt::AlignLeft | Qt::AlignTop,
-                     m_text);
+    PaintNotice(*this, m_background, font, m_text);
 }
 
 void CPromptMsg::keyPressEvent(QKeyEvent* event) {
