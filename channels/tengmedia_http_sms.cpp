@@ -1,0 +1,49 @@
+#include "channels/tengmedia_http_sms.h"
+
+#include "channels/answer_text.h"
+#include "common/numbers.h"
+#include "common/timestamp.h"
+
+namespace mervane {
+
+namespace {
+constexpr const char* kSection = "CTengmediahttpSMS";
+}
+
+CTengmediahttpSMS::CTengmediahttpSMS(ProviderSettings settings) : m_exchange(std::move(settings)) {}
+
+bool CTengmediahttpSMS::GetSMSBalance(std::int64_t& count) {
+    auto result =
+        m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
+                        "/Balance.asp?CORPID=" + m_strServiceId + "&USERNAME=" + m_strAccount +
+                            "&PASSWORD=" + m_strPassword,
+                        {}, {}, HttpSmsExchange::Read::Text);
+    if (!result.Ok()) return false;
+    std::int64_t value = answer::ReadBalance(result.answer);
+    if (value < 0) {
+        count = 0;
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+int CTengmediahttpSMS::SubmitSMS(const std::string& sendTime, const std::string& text,
+                                 char (&messageId)[64], const std::string&,
+                                 const std::string& extensionCode) {
+    auto result = m_exchange.Call(
+        HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
+        "/?CORPID=" + m_strServiceId + "&USERNAME=" + m_strAccount + "&PASSWORD=" + m_strPassword +
+            "&EXTNO=" + extensionCode + "&MOBILE=" + m_strMobiles + "&CONTENT=" + text +
+            "&sendtime=" + timestamp::FormatWireTime(sendTime),
+        {}, {}, HttpSmsExchange::Read::Bytes);
+    if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
+    if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;
+    std::string_view answerText = result.answer;
+    std::size_t colon = answerText.find(':');
+    if (colon != std::string_view::npos)
+        http_sms::CopyId(messageId, 63, answerText.substr(colon + 1));
+    return LeadingInt(answerText);
+}
+
+}  // namespace mervane
