@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "shell/ui.h"
+#include "common/ui.h"
 
 class QComboBox;
 class QLineEdit;

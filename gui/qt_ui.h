@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/ui.h"
+#include "common/ui.h"
 
 class QSoundEffect;
 

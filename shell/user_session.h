@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/config_store.h"
-#include "shell/ui.h"
+#include "common/ui.h"
 #include "shell/user_store.h"
 
 namespace mervane {
