@@ -28,9 +28,16 @@ constexpr ProviderServerKey kServers[] = {
     {"CHongshuhttp", "SmsServer", 8080},
     {"CHongshuhttp", "MmsBalanceServer", 8888},
     {"CHongshuhttp", "MmsServer", 8080},
+    {"ESAPI_Proxy", "Server", 8899},
 };
 }  // namespace
 
 std::span<const ProviderServerKey> ProviderServerKeys() { return kServers; }
+
+int FixedPort(std::string_view section, std::string_view key) {
+    for (const ProviderServerKey& server : kServers)
+        if (section == server.section && key == server.key) return server.fixedPort;
+    return 0;
+}
 
 }  // namespace mervane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace mervane {
 
@@ -14,5 +15,7 @@ struct ProviderServerKey {
 };
 
 std::span<const ProviderServerKey> ProviderServerKeys();
+// The fixed port of one server of the table, 0 when the table does not name it.
+int FixedPort(std::string_view section, std::string_view key);
 
 }  // namespace mervane

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "sandbox/control_routes.h"
+#include "sandbox/eucp_provider.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/provider_settings.h"
 #include "sandbox/sandbox_server.h"
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
     sandbox.SetSetting("CQijitongxunhttpSMS", "AutoReports", "1");
     for (const auto& note : mervane::sandbox::ApplyProviderSettings(
              sandbox, options.home / "Parameter" / "providers.ini", options.portBase)) {
+        std::cerr << "mervane-sandbox: " << note << "\n";
+    }
+    for (const auto& note : mervane::sandbox::AddEucpForProgram(
+             sandbox, options.home / "Parameter" / "providers.ini", options.portBase,
+             options.account, options.password, options.balance)) {
         std::cerr << "mervane-sandbox: " << note << "\n";
     }
     for (const auto& provider : mervane::sandbox::HttpSmsProviders()) {
