@@ -1,0 +1,158 @@
+// Client-side cost of a submission through CBaixinhttpSMS against a plain libcurl loop that
+// sends the same requests: 100,000 numbers in batches of 200 (500 requests per iteration, three
+// iterations) to the in-process sandbox. Both sides open one connection per request, as the adapter
+// does.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "channels/baixin_http_sms.h"
+#include "sandbox/http_sms_providers.h"
+#include "sandbox/sandbox_server.h"
+
+namespace {
+
+using namespace mervane;
+
+constexpr int kNumbers = 100000;
+constexpr int kBatch = 200;
+constexpr int kRequests = kNumbers / kBatch;
+constexpr const char* kText = "Mervane-channel-benchmark-message";
+
+// The sandbox with one Baixin account that never runs dry, and a program folder pointing at it.
+struct Bench {
+    Bench() {
+        sandbox::AddBaixin(server);
+        server.AddAccount("CBaixinhttpSMS", {"bench", "pw", "", 1'000'000'000'000LL});
+        server.Start();
+        port = server.Port("CBaixinhttpSMS", "Server");
+        home = std::filesystem::temp_directory_path() /
+               ("mervane_channel_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(home / "Parameter");
+        std::ofstream(home / "Parameter" / "providers.ini", std::ios::binary)
+            << "[CBaixinhttpSMS]\r\nServer=http://127.0.0.1:" << port << "\r\n";
+        for (int b = 0; b < kRequests; ++b) {
+            std::string numbers;
+            for (int i = 0; i < kBatch; ++i) {
+                if (i) numbers += ',';
+                numbers += std::to_string(13000000000LL + b * kBatch + i);
+            }
+            batches.push_back(std::move(numbers));
+        }
+    }
+    ~Bench() {
+        server.Stop();
+        std::filesystem::remove_all(home);
+    }
+    sandbox::SandboxServer server;
+    int port = 0;
+    std::filesystem::path home;
+    std::vector<std::string> batches;
+};
+
+Bench& Shared() {
+    static Bench bench;
+    return bench;
+}
+
+// Mean seconds per request of the last run of each side, for the ratio printed at the end.
+double g_adapterSeconds = 0;
+double g_plainSeconds = 0;
+
+void Adapter(benchmark::State& state) {
+    Bench& bench = Shared();
+    CBaixinhttpSMS adapter(ProviderSettings::InProgramFolder(bench.home));
+    adapter.m_strAccount = "bench";
+    adapter.m_strPassword = "pw";
+    double total = 0;
+    long requests = 0;
+    for (auto _ : state) {
+        for (const std::string& numbers : bench.batches) {
+            adapter.m_strMobiles = numbers;
+            auto start = std::chrono::steady_clock::now();
+            int code = adapter.SubmitSMS("", kText, "", "");
+            total +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (code != 1) state.SkipWithError("submission refused");
+            ++requests;
+        }
+    }
+    g_adapterSeconds = total / requests;
+    state.counters["us_per_request"] = g_adapterSeconds * 1e6;
+    state.SetItemsProcessed(requests);
+}
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+void PlainCurl(benchmark::State& state) {
+    Bench& bench = Shared();
+    const std::string url = "http://127.0.0.1:" + std::to_string(bench.port) +
+                            "/SendSms.asp?Account=bench&Password=pw&Content=" + kText + "&Channel=";
+    double total = 0;
+    long requests = 0;
+    for (auto _ : state) {
+        for (const std::string& numbers : bench.batches) {
+            const std::string body = "Phones=" + numbers;
+            auto start = std::chrono::steady_clock::now();
+            CURL* easy = curl_easy_init();
+            curl_slist* headers =
+                curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+            std::string answer;
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+            CURLcode rc = curl_easy_perform(easy);
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_slist_free_all(headers);
+            curl_easy_cleanup(easy);
+            total +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (rc != CURLE_OK || status != 200 || answer != "0")
+                state.SkipWithError(("plain request failed: " + std::to_string(rc) + " " +
+                                     std::to_string(status) + " " + answer)
+                                        .c_str());
+            ++requests;
+        }
+    }
+    g_plainSeconds = total / requests;
+    state.counters["us_per_request"] = g_plainSeconds * 1e6;
+    state.SetItemsProcessed(requests);
+}
+
+BENCHMARK(PlainCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Adapter)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_plainSeconds > 0 && g_adapterSeconds > 0) {
+        std::printf(
+            "CBaixinhttpSMS %.1f us/request, plain libcurl %.1f us/request, ratio %.3f "
+            "(goal <= 1.2)\n",
+            g_adapterSeconds * 1e6, g_plainSeconds * 1e6, g_adapterSeconds / g_plainSeconds);
+    }
+    curl_global_cleanup();
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/channel_probe.h"
+
+namespace mervane::cli {
+namespace {
+
+std::vector<std::string> Base(const char* operation) {
+    return {"channel", operation,   "--channel", "8",          "--kind",
+            "sms",     "--account", "a",         "--password", "p"};
+}
+
+TEST(CommandLineTest, ReadsEveryOption) {
+    auto args = Base("send-sms");
+    for (const char* extra :
+         {"--home", "/tmp/h", "--extra", "svc", "--to", "138,+8613900", "--text", "你好", "--time",
+          "20261213120000", "--ext", "01", "--send-type", "2"})
+        args.push_back(extra);
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    ASSERT_TRUE(parsed.request) << parsed.error;
+    const ChannelRequest& r = *parsed.request;
+    EXPECT_EQ(r.operation, ChannelOperation::SendSms);
+    EXPECT_EQ(r.channel, 8);
+    EXPECT_EQ(r.kind, ChannelKind::Sms);
+    EXPECT_EQ(r.home.value_or(""), "/tmp/h");
+    EXPECT_EQ(r.account, "a");
+    EXPECT_EQ(r.password, "p");
+    EXPECT_EQ(r.extra, "svc");
+    EXPECT_EQ(r.to, "138,+8613900");
+    EXPECT_EQ(r.text, "你好");
+    EXPECT_EQ(r.time, "20261213120000");
+    EXPECT_EQ(r.ext, "01");
+    EXPECT_EQ(r.sendType, 2);
+}
+
+// Each case: the arguments after the operation's base line, and the error it must give.
+TEST(CommandLineTest, BadArgumentsGiveOneLineAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    auto with = [](const char* operation, std::vector<std::string> more) {
+        auto args = Base(operation);
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const Case cases[] = {
+        {{}, "missing command (expected: channel)"},
+        {{"send", "balance"}, "unknown command send"},
+        {{"channel"}, "missing operation (balance, send-sms, send-mms, replies or reports)"},
+        {with("balance", {"extra-word"}), "unexpected argument extra-word"},
+        {with("drain", {}), "unknown operation drain"},
+        {with("balance", {"--verbose", "1"}), "unknown option --verbose"},
+        {with("balance", {"--extra"}), "missing value for --extra"},
+        {with("balance", {"--account", "b"}), "--account given twice"},
+        {{"channel", "balance", "--kind", "sms", "--account", "a", "--password", "p"},
+         "missing --channel"},
+        {{"channel", "balance", "--channel", "8", "--kind", "sms", "--account", "a"},
+         "missing --password"},
+        {{"channel", "balance", "--channel", "15", "--kind", "sms", "--account", "a", "--password",
+          "p"},
+         "--channel must be a number from 0 to 14"},
+        {{"channel", "balance", "--channel", "-1", "--kind", "sms", "--account", "a", "--password",
+          "p"},
+         "--channel must be a number from 0 to 14"},
+        {{"channel", "balance", "--channel", "8", "--kind", "fax", "--account", "a", "--password",
+          "p"},
+         "--kind must be sms or mms"},
+        {with("send-sms", {"--text", "hi"}), "missing --to"},
+        {with("send-sms", {"--to", "138"}), "missing --text"},
+        {with("send-sms", {"--to", "138,,139", "--text", "hi"}),
+         "--to must be mobile numbers separated by ','"},
+        {with("send-sms", {"--to", "138", "--text", "hi", "--time", "2026121312"}),
+         "--time must be 14 digits YYYYMMDDHHMMSS"},
+        {with("send-sms", {"--to", "138", "--text", "hi", "--ext", "1a"}), "--ext must be digits"},
+        {with("send-mms", {"--to", "138", "--document", "x"}), "send-mms needs --kind mms"},
+        {with("balance", {"--send-type", "3"}), "--send-type must be 1 or 2"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCommandLine(c.args, "/nonexistent", out, err), 2) << c.error;
+        EXPECT_EQ(err.str(), std::string("mervane-cli: ") + c.error + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(CommandLineTest, SendMmsNeedsADocument) {
+    ParsedCommandLine parsed =
+        ParseCommandLine({"channel", "send-mms", "--channel", "2", "--kind", "mms", "--account",
+                          "a", "--password", "p", "--to", "138"});
+    EXPECT_FALSE(parsed.request);
+    EXPECT_EQ(parsed.error, "missing --document");
+}
+
+}  // namespace
+}  // namespace mervane::cli
