@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <thread>
 
@@ -45,6 +46,30 @@ std::string JournalLine(const Submission& s) {
 bool PathMatches(const Route& route, const std::string& path) {
     if (route.prefix) return path.compare(0, route.path.size(), route.path) == 0;
     return path == route.path;
+}
+
+// The request line as the log shows it: the values of password-like query fields are masked,
+// so that the log never holds an account's secret.
+std::string LoggedTarget(const std::string& target) {
+    const std::size_t question = target.find('?');
+    if (question == std::string::npos) return target;
+    std::string out = target.substr(0, question + 1);
+    std::size_t at = question + 1;
+    while (at <= target.size()) {
+        std::size_t end = target.find('&', at);
+        if (end == std::string::npos) end = target.size();
+        const std::string field = target.substr(at, end - at);
+        const std::size_t eq = field.find('=');
+        std::string name = field.substr(0, eq);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool secret = name.find("pass") != std::string::npos ||
+                            name.find("pwd") != std::string::npos ||
+                            name.find("key") != std::string::npos;
+        out += secret && eq != std::string::npos ? field.substr(0, eq) + "=***" : field;
+        if (end < target.size()) out += '&';
+        at = end + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -274,7 +299,7 @@ void SandboxServer::Serve(std::size_t index, const httplib::Request& request,
     if (!found) {
         response.status = pathKnown ? 405 : 404;
         response.set_content(pathKnown ? "method not allowed" : "not found", "text/plain");
-        Log(where + " " + request.method + " " + request.target + " -> " +
+        Log(where + " " + request.method + " " + LoggedTarget(request.target) + " -> " +
             std::to_string(response.status));
         return;
     }
@@ -309,7 +334,7 @@ void SandboxServer::Serve(std::size_t index, const httplib::Request& request,
     response.status = answer.status;
     response.set_content(answer.body, answer.contentType.c_str());
     Log(where + " " + call.provider + "/" + call.server + " " + request.method + " " +
-        request.target + " -> " + std::to_string(answer.status));
+        LoggedTarget(request.target) + " -> " + std::to_string(answer.status));
 }
 
 void SandboxServer::AddAccount(const std::string& provider, Account account) {

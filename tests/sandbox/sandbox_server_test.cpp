@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/digest.h"
 #include "common/files.h"
@@ -86,6 +88,24 @@ TEST(SandboxServerLifecycle, StartsAndStopsTwice) {
         EXPECT_EQ(sandbox.Port(kTeng, "Server"), 0);
         EXPECT_FALSE(httplib::Client("127.0.0.1", port).Get(TengBalancePath()));
     }
+}
+
+TEST(SandboxServerLifecycle, LogNeverShowsAPassword) {
+    SandboxServer sandbox;
+    AddHttpSmsProviders(sandbox);
+    sandbox.AddAccount(kTeng, {kAccount, kPassword, "", 5});
+    std::vector<std::string> lines;
+    std::mutex guard;
+    sandbox.SetLogger([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(guard);
+        lines.push_back(line);
+    });
+    ASSERT_TRUE(sandbox.Start());
+    ASSERT_TRUE(httplib::Client("127.0.0.1", sandbox.Port(kTeng, "Server")).Get(TengBalancePath()));
+    sandbox.Stop();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("USERNAME=acct&PASSWORD=***"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
 }
 
 TEST(SandboxServerLifecycle, StopCutsAWaitingAnswerShort) {
