@@ -12,6 +12,8 @@
 
 #include "sandbox/control_routes.h"
 #include "sandbox/eucp_provider.h"
+#include "sandbox/soap_services.h"
+#include "sandbox/http_mms_providers.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/provider_settings.h"
 #include "sandbox/sandbox_server.h"
@@ -98,6 +100,16 @@ int main(int argc, char** argv) {
         std::cerr << "mervane-sandbox: " << note << "\n";
     }
     for (const auto& note : mervane::sandbox::AddEucpForProgram(
+             sandbox, options.home / "Parameter" / "providers.ini", options.portBase,
+             options.account, options.password, options.balance)) {
+        std::cerr << "mervane-sandbox: " << note << "\n";
+    }
+    for (const auto& note : mervane::sandbox::AddSoapServicesForProgram(
+             sandbox, options.home / "Parameter" / "providers.ini", options.portBase,
+             options.account, options.password, options.balance)) {
+        std::cerr << "mervane-sandbox: " << note << "\n";
+    }
+    for (const auto& note : mervane::sandbox::AddHttpMmsForProgram(
              sandbox, options.home / "Parameter" / "providers.ini", options.portBase,
              options.account, options.password, options.balance)) {
         std::cerr << "mervane-sandbox: " << note << "\n";
