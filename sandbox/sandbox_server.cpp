@@ -199,6 +199,9 @@ bool SandboxServer::Start() {
                 return httplib::Server::HandlerResponse::Unhandled;
             });
         listener.http->set_keep_alive_timeout(1);
+        // An answer goes out in more than one write; without this, a kept-alive connection
+        // waits for the client's delayed acknowledgement between them.
+        listener.http->set_tcp_nodelay(true);
         // httplib's default SO_REUSEPORT would let a second server share the port silently;
         // a busy port must fail to bind instead.
         listener.http->set_socket_options([](int sock) {
