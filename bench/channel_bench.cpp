@@ -1,7 +1,7 @@
-// Client-side cost of a submission through CBaixinhttpSMS against a plain libcurl loop that
-// sends the same requests: 100,000 numbers in batches of 200 (500 requests per iteration, three
-// iterations) to the in-process sandbox. Both sides open one connection per request, as the adapter
-// does.
+// Client-side cost of a submission through CBaixinhttpSMS (HTTP form) and CImobileSMS (SOAP
+// "Service1") against a plain libcurl loop that sends the same requests: 100,000 numbers in
+// batches of 200 (500 requests per iteration, three iterations) to the in-process sandbox. Both
+// sides open one connection per request, as the adapters do.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -15,8 +15,12 @@
 #include <vector>
 
 #include "channels/baixin_http_sms.h"
+#include "channels/imobile_sms.h"
+#include "channels/soap_envelope.h"
+#include "channels/soap_service1_proxy.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/soap_services.h"
 
 namespace {
 
@@ -31,14 +35,18 @@ constexpr const char* kText = "Mervane-channel-benchmark-message";
 struct Bench {
     Bench() {
         sandbox::AddBaixin(server);
+        sandbox::AddSoapServices(server);
         server.AddAccount("CBaixinhttpSMS", {"bench", "pw", "", 1'000'000'000'000LL});
+        server.AddAccount(sandbox::kSoapImobileSms, {"bench", "pw", "", 1'000'000'000'000LL});
         server.Start();
         port = server.Port("CBaixinhttpSMS", "Server");
+        soapPort = server.Port(sandbox::kSoapImobileSms, sandbox::kSoapServer);
         home = std::filesystem::temp_directory_path() /
                ("mervane_channel_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(home / "Parameter");
         std::ofstream(home / "Parameter" / "providers.ini", std::ios::binary)
-            << "[CBaixinhttpSMS]\r\nServer=http://127.0.0.1:" << port << "\r\n";
+            << "[CBaixinhttpSMS]\r\nServer=http://127.0.0.1:" << port << "\r\n"
+            << "[CImobileSMS]\r\nServer=http://127.0.0.1:" << soapPort << "\r\n";
         for (int b = 0; b < kRequests; ++b) {
             std::string numbers;
             for (int i = 0; i < kBatch; ++i) {
@@ -54,6 +62,7 @@ struct Bench {
     }
     sandbox::SandboxServer server;
     int port = 0;
+    int soapPort = 0;
     std::filesystem::path home;
     std::vector<std::string> batches;
 };
@@ -66,6 +75,8 @@ Bench& Shared() {
 // Mean seconds per request of the last run of each side, for the ratio printed at the end.
 double g_adapterSeconds = 0;
 double g_plainSeconds = 0;
+double g_soapAdapterSeconds = 0;
+double g_soapPlainSeconds = 0;
 
 void Adapter(benchmark::State& state) {
     Bench& bench = Shared();
@@ -136,8 +147,91 @@ void PlainCurl(benchmark::State& state) {
     state.SetItemsProcessed(requests);
 }
 
+void SoapAdapter(benchmark::State& state) {
+    Bench& bench = Shared();
+    CImobileSMS adapter(ProviderSettings::InProgramFolder(bench.home));
+    adapter.m_strAccount = "bench";
+    adapter.m_strPassword = "pw";
+    adapter.m_strCorpID = "corp";
+    adapter.m_strPrdID = "prd";
+    double total = 0;
+    long requests = 0;
+    for (auto _ : state) {
+        for (const std::string& numbers : bench.batches) {
+            adapter.m_strMobiles = numbers;
+            char id[64] = {};
+            auto start = std::chrono::steady_clock::now();
+            int code = adapter.SubmitSMS(kText, id);
+            total +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (code != 0) state.SkipWithError("SOAP submission refused");
+            ++requests;
+        }
+    }
+    g_soapAdapterSeconds = total / requests;
+    state.counters["us_per_request"] = g_soapAdapterSeconds * 1e6;
+    state.SetItemsProcessed(requests);
+}
+
+// The same envelopes and headers as the adapter's, composed before the clock starts.
+void SoapPlainCurl(benchmark::State& state) {
+    Bench& bench = Shared();
+    const std::string ns = "http://tempuri.org/";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(bench.soapPort) + std::string(CService1T::kPath);
+    std::vector<std::string> bodies;
+    for (const std::string& numbers : bench.batches) {
+        bodies.push_back(SoapEnvelope::Build(
+            ns, "g_Submit",
+            {SoapParam::String("sname", "bench"), SoapParam::String("spwd", "pw"),
+             SoapParam::String("scorpid", "corp"), SoapParam::String("sprdid", "prd"),
+             SoapParam::String("sdst", numbers), SoapParam::String("smsg", kText)}));
+    }
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(bench.soapPort);
+    const std::string action = "SOAPAction: " + SoapEnvelope::Action(ns, "g_Submit");
+    double total = 0;
+    long requests = 0;
+    for (auto _ : state) {
+        for (const std::string& body : bodies) {
+            auto start = std::chrono::steady_clock::now();
+            CURL* easy = curl_easy_init();
+            curl_slist* headers = curl_slist_append(nullptr, host.c_str());
+            headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+            headers = curl_slist_append(headers, action.c_str());
+            headers = curl_slist_append(headers, "Accept: text/xml");
+            std::string answer;
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+            CURLcode rc = curl_easy_perform(easy);
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_slist_free_all(headers);
+            curl_easy_cleanup(easy);
+            total +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (rc != CURLE_OK || status != 200 ||
+                answer.find("<State>0</State>") == std::string::npos)
+                state.SkipWithError(("plain SOAP request failed: " + std::to_string(rc) + " " +
+                                     std::to_string(status))
+                                        .c_str());
+            ++requests;
+        }
+    }
+    g_soapPlainSeconds = total / requests;
+    state.counters["us_per_request"] = g_soapPlainSeconds * 1e6;
+    state.SetItemsProcessed(requests);
+}
+
 BENCHMARK(PlainCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Adapter)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SoapPlainCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SoapAdapter)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -152,6 +246,11 @@ int main(int argc, char** argv) {
             "CBaixinhttpSMS %.1f us/request, plain libcurl %.1f us/request, ratio %.3f "
             "(goal <= 1.2)\n",
             g_adapterSeconds * 1e6, g_plainSeconds * 1e6, g_adapterSeconds / g_plainSeconds);
+    }
+    if (g_soapPlainSeconds > 0 && g_soapAdapterSeconds > 0) {
+        std::printf("CImobileSMS %.1f us/request, plain libcurl %.1f us/request, ratio %.3f\n",
+                    g_soapAdapterSeconds * 1e6, g_soapPlainSeconds * 1e6,
+                    g_soapAdapterSeconds / g_soapPlainSeconds);
     }
     curl_global_cleanup();
     return 0;

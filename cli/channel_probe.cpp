@@ -1,18 +1,29 @@
 #include "cli/channel_probe.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <type_traits>
 
 #include "channels/baixin_http_sms.h"
 #include "channels/bojinkeji_sms.h"
+#include "channels/cellhttp.h"
+#include "channels/emay_mms.h"
+#include "channels/esapi_proxy.h"
+#include "channels/gdhttp_sms.h"
 #include "channels/helisizhong_http_sms.h"
 #include "channels/hezhongsizhuang_http_sms.h"
+#include "channels/hongshuhttp.h"
+#include "channels/imobile_mms.h"
+#include "channels/imobile_sms.h"
+#include "channels/md_mms.h"
 #include "channels/qijitongxun_http_sms.h"
 #include "channels/received_buffer.h"
 #include "channels/report_record.h"
 #include "channels/tengmedia_http_sms.h"
 #include "channels/yilixiongfeng_sms.h"
 #include "channels/zhongshang_http_sms.h"
+#include "cli/console_ui.h"
 #include "common/gbk.h"
 #include "shell/working_folders.h"
 
@@ -114,12 +125,183 @@ int Submit(CYilixiongfengSMS& adapter, const Submission& s, ProbeResult& result)
     return code;
 }
 
+int Submit(CImobileSMS& adapter, const Submission& s, ProbeResult& result) {
+    char id[64] = {};
+    int code = adapter.SubmitSMS(s.text, id);
+    AddUtf8(result, "message-id", IdText(id));
+    return code;
+}
+
+int Submit(CGdhttpSMS& adapter, const Submission& s, ProbeResult& result) {
+    char id[20] = {};
+    int code = adapter.SubmitSMS(s.time, s.text, id, "", s.ext);
+    AddUtf8(result, "message-id", IdText(id));
+    return code;
+}
+
+int Submit(CMdMMS& adapter, const Submission& s, ProbeResult& result) {
+    char id[64] = {};
+    int code = adapter.SubmitSMS(s.time, s.text, id, s.ext);
+    AddUtf8(result, "message-id", IdText(id));
+    return code;
+}
+
+int Submit(CHongshuhttp& adapter, const Submission& s, ProbeResult&) {
+    return adapter.SubmitSMS(s.time, s.text, s.ext);
+}
+
+template <class T>
+concept SubmitsSms = requires(T& adapter, const Submission& s, ProbeResult& result) {
+    Submit(adapter, s, result);
+};
+
+// The MMS submissions: the snapshot's document file, and what each adapter hands back.
+int SubmitMms(CEmayMMS& adapter, const ChannelRequest& request, ProbeResult&) {
+    return adapter.SubmitMMS(request.sendType, request.document, request.time);
+}
+
+int SubmitMms(CImobileMMS& adapter, const ChannelRequest& request, ProbeResult& result) {
+    char id[64] = {};
+    int code = adapter.SubmitMMS(request.document, id);
+    AddUtf8(result, "message-id", IdText(id));
+    return code;
+}
+
+int SubmitMms(CGdhttpSMS& adapter, const ChannelRequest& request, ProbeResult& result) {
+    char id[20] = {};
+    std::string error;
+    int code = adapter.SubmitMMS(request.document, request.ext, id, error);
+    AddUtf8(result, "message-id", IdText(id));
+    if (code != 0) AddUtf8(result, "error", error);
+    return code;
+}
+
+int SubmitMms(CMdMMS& adapter, const ChannelRequest& request, ProbeResult& result) {
+    char id[64] = {};
+    std::string error;
+    int code = adapter.SubmitMMS(request.document, request.time, id, error);
+    AddUtf8(result, "message-id", IdText(id));
+    if (code != 0) AddUtf8(result, "error", error);
+    return code;
+}
+
+int SubmitMms(CCellhttp& adapter, const ChannelRequest& request, ProbeResult& result) {
+    std::string error;
+    int code = adapter.SubmitMMS(request.document, request.time, error);
+    if (code != 0) AddUtf8(result, "error", error);
+    return code;
+}
+
+// Upload once, then the numbers against the MMS id, at most 100 per request as the provider
+// takes them.
+int SubmitMms(CHongshuhttp& adapter, const ChannelRequest& request, ProbeResult& result) {
+    std::string mmsId;
+    std::string error;
+    int code = adapter.UploadMMS(request.document, request.time, mmsId, error);
+    AddUtf8(result, "mms-id", mmsId);
+    std::vector<std::string> numbers;
+    for (std::size_t start = 0; start <= request.to.size();) {
+        std::size_t comma = std::min(request.to.find(',', start), request.to.size());
+        numbers.push_back(request.to.substr(start, comma - start));
+        start = comma + 1;
+    }
+    for (std::size_t i = 0; code == 0 && i < numbers.size(); i += 100) {
+        std::string part;
+        for (std::size_t j = i; j < std::min(i + 100, numbers.size()); ++j)
+            part += (part.empty() ? "" : ",") + numbers[j];
+        adapter.m_strMobiles = part;
+        code = adapter.SubmitMMSNumbers(mmsId, error);
+    }
+    if (code != 0) AddUtf8(result, "error", error);
+    return code;
+}
+
+std::filesystem::path Home(const ChannelRequest& request) {
+    return request.home ? std::filesystem::path(*request.home) : std::filesystem::path(".");
+}
+
+// The account fields as each adapter names them; the extra field is the provider's fourth
+// account field (for channel 1 "corporation id,product id").
 template <class T>
 void LoadAccount(T& adapter, const ChannelRequest& request) {
-    adapter.m_strAccount = gbk::FromUtf8(request.account);
-    adapter.m_strPassword = gbk::FromUtf8(request.password);
+    if constexpr (requires { adapter.m_strSmsAccount; }) {
+        adapter.m_strSmsAccount = adapter.m_strMmsAccount = gbk::FromUtf8(request.account);
+        adapter.m_strSmsPassword = adapter.m_strMmsPassword = gbk::FromUtf8(request.password);
+    } else {
+        adapter.m_strAccount = gbk::FromUtf8(request.account);
+        adapter.m_strPassword = gbk::FromUtf8(request.password);
+    }
     adapter.m_strMobiles = request.to;
     if constexpr (HasServiceId<T>) adapter.m_strServiceId = gbk::FromUtf8(request.extra);
+    if constexpr (requires { adapter.m_strCorpID; }) {
+        const std::string extra = gbk::FromUtf8(request.extra);
+        const std::size_t comma = extra.find(',');
+        adapter.m_strCorpID = extra.substr(0, comma);
+        adapter.m_strPrdID = comma == std::string::npos ? "" : extra.substr(comma + 1);
+    }
+    if constexpr (requires { adapter.m_nMobileCount; }) {
+        adapter.m_nMobileCount =
+            request.to.empty() ? 0
+                               : static_cast<std::int32_t>(
+                                     std::count(request.to.begin(), request.to.end(), ',') + 1);
+    }
+    if constexpr (requires { adapter.PrepareFolders(Home(request)); })
+        adapter.PrepareFolders(Home(request));
+}
+
+// The MMS balance: Emay asks per send type, Imobile borrows its SMS adapter, Md has one balance
+// for both kinds.
+template <class T>
+bool MmsBalance(T& adapter, const ChannelRequest& request, const ProviderSettings& settings,
+                std::int64_t& count) {
+    if constexpr (std::is_same_v<T, CImobileMMS>) {
+        CImobileSMS sms(settings);
+        LoadAccount(sms, request);
+        return sms.GetSMSBalance(count);
+    } else if constexpr (requires { adapter.GetMMSBalance(request.sendType, count); }) {
+        return adapter.GetMMSBalance(request.sendType, count);
+    } else if constexpr (requires { adapter.GetMMSBalance(count); }) {
+        return adapter.GetMMSBalance(count);
+    } else {
+        return adapter.GetSMSBalance(count);
+    }
+}
+
+void AddBalance(ProbeResult& result, bool ok, std::int64_t count) {
+    // The adapters hand back no reason for a failed query.
+    result.Add(ok ? "balance" : "error",
+               ok ? std::to_string(count) : std::string("balance query failed"));
+}
+
+void AddReplies(ProbeResult& result, const ReceivedBuffer& buffer) {
+    result.Add("count", std::to_string(buffer.Count()));
+    for (const ReceivedMessage& m : buffer.Entries()) {
+        result.Add("reply",
+                   gbk::ToUtf8(m.time + "\t" + m.mobile + "\t" + m.destId + "\t" + m.content));
+    }
+}
+
+template <class T>
+ChannelAdapterEntry::Operation RepliesOf() {
+    if constexpr (!FetchesReplies<T>) {
+        return {};
+    } else {
+        return [](const ChannelRequest& request, const ProviderSettings& settings,
+                  ProbeResult& result) {
+            T adapter(settings);
+            LoadAccount(adapter, request);
+            ReceivedBuffer buffer;
+            bool ok = true;
+            // Some adapters report no failure of a poll; an empty answer is then no replies.
+            if constexpr (std::is_same_v<decltype(adapter.FetchReplies(buffer)), bool>)
+                ok = adapter.FetchReplies(buffer);
+            else
+                adapter.FetchReplies(buffer);
+            AddReplies(result, buffer);
+            if (!ok) result.Add("error", "replies query failed");
+            return ok;
+        };
+    }
 }
 
 // The entry of an HTTP SMS adapter; successCode is the channel's code of an accepted
@@ -133,38 +315,23 @@ ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
         LoadAccount(adapter, request);
         std::int64_t count = 0;
         bool ok = adapter.GetSMSBalance(count);
-        // The adapters hand back no reason for a failed query.
-        result.Add(ok ? "balance" : "error",
-                   ok ? std::to_string(count) : std::string("balance query failed"));
+        AddBalance(result, ok, count);
         return ok;
     };
-    entry.sendSms = [successCode](const ChannelRequest& request, const ProviderSettings& settings,
-                                  ProbeResult& result) {
-        T adapter(settings);
-        LoadAccount(adapter, request);
-        ProbeResult details;
-        int code =
-            Submit(adapter, {request.time, gbk::FromUtf8(request.text), request.ext}, details);
-        result.Add("result", std::to_string(code));
-        for (auto& line : details.lines) result.lines.push_back(std::move(line));
-        return code == successCode;
-    };
-    if constexpr (FetchesReplies<T>) {
-        // The adapter reports no failure of a poll; an empty answer is simply no replies.
-        entry.replies = [](const ChannelRequest& request, const ProviderSettings& settings,
-                           ProbeResult& result) {
+    if constexpr (SubmitsSms<T>) {
+        entry.sendSms = [successCode](const ChannelRequest& request,
+                                      const ProviderSettings& settings, ProbeResult& result) {
             T adapter(settings);
             LoadAccount(adapter, request);
-            ReceivedBuffer buffer;
-            adapter.FetchReplies(buffer);
-            result.Add("count", std::to_string(buffer.Count()));
-            for (const ReceivedMessage& m : buffer.Entries()) {
-                result.Add("reply", gbk::ToUtf8(m.time + "\t" + m.mobile + "\t" + m.destId + "\t" +
-                                                m.content));
-            }
-            return true;
+            ProbeResult details;
+            int code =
+                Submit(adapter, {request.time, gbk::FromUtf8(request.text), request.ext}, details);
+            result.Add("result", std::to_string(code));
+            for (auto& line : details.lines) result.lines.push_back(std::move(line));
+            return code == successCode;
         };
     }
+    entry.replies = RepliesOf<T>();
     if constexpr (FetchesReports<T>) {
         entry.reports = [](const ChannelRequest& request, const ProviderSettings& settings,
                            ProbeResult& result) {
@@ -182,6 +349,111 @@ ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
             return true;
         };
     }
+    return entry;
+}
+
+// The entry of an MMS adapter; successCode is the channel's code of an accepted submission.
+template <class T>
+ChannelAdapterEntry Mms(int channel, const char* name, int successCode) {
+    ChannelAdapterEntry entry{channel, ChannelKind::Mms, name, {}, {}, {}, {}, {}};
+    entry.balance = [](const ChannelRequest& request, const ProviderSettings& settings,
+                       ProbeResult& result) {
+        T adapter(settings);
+        LoadAccount(adapter, request);
+        std::int64_t count = 0;
+        bool ok = MmsBalance(adapter, request, settings, count);
+        AddBalance(result, ok, count);
+        return ok;
+    };
+    entry.sendMms = [successCode](const ChannelRequest& request, const ProviderSettings& settings,
+                                  ProbeResult& result) {
+        T adapter(settings);
+        LoadAccount(adapter, request);
+        ProbeResult details;
+        int code = SubmitMms(adapter, request, details);
+        result.Add("result", std::to_string(code));
+        for (auto& line : details.lines) result.lines.push_back(std::move(line));
+        return code == successCode;
+    };
+    entry.replies = RepliesOf<T>();
+    return entry;
+}
+
+// SMS channel 0 goes through the SDK library in the program folder; its codes are 1 for
+// success, anything else is shown as the library's message box.
+class SdkCall {
+public:
+    SdkCall(const ChannelRequest& request, ProbeResult& result)
+        : m_proxy(m_ui, m_buffer, Home(request)), m_result(result) {}
+    ~SdkCall() {
+        for (const std::string& message : m_ui.Messages()) m_result.Add("error", message);
+    }
+
+    // Loads the key (the password); false when the library is missing or refuses it.
+    bool Ready(const ChannelRequest& request) {
+        if (!m_proxy.Loaded()) return false;
+        return Done(m_proxy.SetKey(gbk::FromUtf8(request.password)));
+    }
+    bool Done(int code) {
+        m_result.Add("result", std::to_string(code));
+        if (code != 1) m_proxy.ShowError(code);
+        return code == 1;
+    }
+    ESAPI_Proxy& Proxy() { return m_proxy; }
+    const ReceivedBuffer& Buffer() const { return m_buffer; }
+
+private:
+    ConsoleUi m_ui;
+    ReceivedBuffer m_buffer;
+    ESAPI_Proxy m_proxy;
+    ProbeResult& m_result;
+};
+
+ChannelAdapterEntry Sdk(int channel, const char* name) {
+    ChannelAdapterEntry entry{channel, ChannelKind::Sms, name, {}, {}, {}, {}, {}};
+    entry.balance = [](const ChannelRequest& request, const ProviderSettings&,
+                       ProbeResult& result) {
+        SdkCall call(request, result);
+        if (!call.Ready(request)) return false;
+        std::string amount;
+        result.lines.clear();
+        if (!call.Done(call.Proxy().GetBalance(gbk::FromUtf8(request.account), amount)))
+            return false;
+        result.lines.clear();
+        AddUtf8(result, "balance", amount);
+        return true;
+    };
+    entry.sendSms = [](const ChannelRequest& request, const ProviderSettings&,
+                       ProbeResult& result) {
+        SdkCall call(request, result);
+        if (!call.Ready(request)) return false;
+        result.lines.clear();
+        const std::string serial = gbk::FromUtf8(request.account);
+        const std::string text = gbk::FromUtf8(request.text);
+        ESAPI_Proxy& proxy = call.Proxy();
+        // The send workflow's priority.
+        const char* priority = "3";
+        int code;
+        if (request.time.empty())
+            code = request.ext.empty()
+                       ? proxy.SendSMS(serial, request.to, text, priority)
+                       : proxy.SendSMSEx(serial, request.to, text, request.ext, priority);
+        else
+            code = request.ext.empty()
+                       ? proxy.SendScheSMS(serial, request.to, text, request.time, priority)
+                       : proxy.SendScheSMSEx(serial, request.to, text, request.time, request.ext,
+                                             priority);
+        return call.Done(code);
+    };
+    entry.replies = [](const ChannelRequest& request, const ProviderSettings&,
+                       ProbeResult& result) {
+        SdkCall call(request, result);
+        if (!call.Ready(request)) return false;
+        result.lines.clear();
+        bool ok = call.Done(call.Proxy().ReceiveSMS(gbk::FromUtf8(request.account)));
+        AddReplies(result, call.Buffer());
+        return ok;
+    };
     return entry;
 }
 
@@ -259,6 +531,18 @@ ProbeResult Unavailable(std::string why) {
 const std::vector<ChannelAdapterEntry>& ChannelAdapters() {
     // Wiring another adapter is one line here (and its Submit overload above).
     static const std::vector<ChannelAdapterEntry> adapters = {
+        Sdk(0, "ESAPI_Proxy"),
+        Mms<CEmayMMS>(0, "CEmayMMS", 0),
+        HttpSms<CImobileSMS>(1, "CImobileSMS", 0),
+        Mms<CImobileMMS>(1, "CImobileMMS", 0),
+        HttpSms<CGdhttpSMS>(2, "CGdhttpSMS", 0),
+        Mms<CGdhttpSMS>(2, "CGdhttpSMS", 0),
+        HttpSms<CMdMMS>(4, "CMdMMS", 1),
+        Mms<CMdMMS>(4, "CMdMMS", 0),
+        HttpSms<CHongshuhttp>(5, "CHongshuhttp", 1),
+        Mms<CHongshuhttp>(5, "CHongshuhttp", 0),
+        HttpSms<CCellhttp>(6, "CCellhttp", 0),
+        Mms<CCellhttp>(6, "CCellhttp", 0),
         HttpSms<CTengmediahttpSMS>(3, "CTengmediahttpSMS", 1),
         HttpSms<CZhongshanghttpSMS>(7, "CZhongshanghttpSMS", 1),
         HttpSms<CBaixinhttpSMS>(8, "CBaixinhttpSMS", 1),
@@ -312,7 +596,10 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
         err << "mervane-cli: cannot create the working folders under " << home.string() << "\n";
         return kExitFailed;
     }
-    ProbeResult result = RunChannelProbe(request, ProviderSettings::InProgramFolder(home));
+    // The adapters that keep files or load the SDK library work in the program folder.
+    ChannelRequest inHome = request;
+    inHome.home = home.string();
+    ProbeResult result = RunChannelProbe(inHome, ProviderSettings::InProgramFolder(home));
     for (const auto& [key, value] : result.lines) out << key << ": " << value << "\n";
     if (result.exitCode == kExitUnavailable) {
         // The reason is already on the error line of the output; say it on stderr as well

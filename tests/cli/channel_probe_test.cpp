@@ -147,7 +147,7 @@ TEST_F(ChannelProbeTest, ChannelsAndOperationsNotAvailableExitTwo) {
     };
     const Case cases[] = {
         {"balance", 11, "channel 11 has no SMS adapter"},
-        {"balance", 0, "channel 0 SMS (ESAPI_Proxy) is not available in this build yet"},
+        {"replies", 1, "replies is not offered by channel 1 SMS (CImobileSMS)"},
         {"replies", 8, "replies is not offered by channel 8 SMS (CBaixinhttpSMS)"},
         {"reports", 9, "reports is not offered by channel 9 SMS (CHezhongsizhuanghttpSMS)"},
     };
