@@ -1,6 +1,5 @@
 #include "channels/baixin_http_sms.h"
 
-#include "channels/answer_text.h"
 #include "common/numbers.h"
 
 namespace mervane {
@@ -17,14 +16,7 @@ bool CBaixinhttpSMS::GetSMSBalance(std::int64_t& count) {
                         "/GetBalance.asp?Account=" + m_strAccount + "&Password=" + m_strPassword +
                             "&Channel=" + m_strServiceId,
                         {}, {}, HttpSmsExchange::Read::Text);
-    if (!result.Ok()) return false;
-    std::int64_t value = answer::ReadBalance(result.answer);
-    if (value < 0) {
-        count = 0;
-        return false;
-    }
-    count = value;
-    return true;
+    return http_sms::ReadCountAnswer(result, count);
 }
 
 int CBaixinhttpSMS::SubmitSMS(const std::string&, const std::string& text, const std::string&,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "channels/answer_text.h"
 #include "channels/http_client.h"
 #include "common/gbk.h"
 #include "common/timestamp.h"
@@ -127,6 +128,13 @@ std::optional<std::string> ReceiveTime14(std::string_view text) {
     // Parse14 checks the calendar (month lengths, leap years) and the time of day.
     if (!timestamp::Parse14(digits)) return std::nullopt;
     return std::string(digits);
+}
+
+bool ReadCountAnswer(const HttpSmsExchange::Result& result, std::int64_t& count) {
+    if (!result.Ok()) return false;
+    const std::int64_t value = answer::ReadBalance(result.answer);
+    count = value < 0 ? 0 : value;
+    return value >= 0;
 }
 
 }  // namespace http_sms

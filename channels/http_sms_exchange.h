@@ -67,6 +67,10 @@ extern const char* const kNetworkError;  // "网络错误！"
 // added beyond what the copy gives.
 void CopyId(char* buffer, std::size_t max, std::string_view value);
 
+// A balance answered as one number: no answer leaves count alone and fails; a negative number
+// fails with a count of 0.
+bool ReadCountAnswer(const HttpSmsExchange::Result& result, std::int64_t& count);
+
 // A reply's receive time as the providers write it ("YYYY-MM-DD HH:MM:SS", '/' or '.' between
 // the date's parts, seconds or the whole time of day optional) as 14 digits; nullopt when it
 // does not name a real date and time.

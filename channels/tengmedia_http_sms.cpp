@@ -1,6 +1,5 @@
 #include "channels/tengmedia_http_sms.h"
 
-#include "channels/answer_text.h"
 #include "common/numbers.h"
 #include "common/timestamp.h"
 
@@ -18,14 +17,7 @@ bool CTengmediahttpSMS::GetSMSBalance(std::int64_t& count) {
                         "/Balance.asp?CORPID=" + m_strServiceId + "&USERNAME=" + m_strAccount +
                             "&PASSWORD=" + m_strPassword,
                         {}, {}, HttpSmsExchange::Read::Text);
-    if (!result.Ok()) return false;
-    std::int64_t value = answer::ReadBalance(result.answer);
-    if (value < 0) {
-        count = 0;
-        return false;
-    }
-    count = value;
-    return true;
+    return http_sms::ReadCountAnswer(result, count);
 }
 
 int CTengmediahttpSMS::SubmitSMS(const std::string& sendTime, const std::string& text,

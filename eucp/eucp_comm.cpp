@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base_url.h"
+#include "common/digest.h"
 #include "common/ini.h"
 #include "common/provider_servers.h"
 
@@ -75,20 +76,6 @@ Where Settings() {
     return where;
 }
 
-std::string Escape(std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -150,13 +137,13 @@ Answer Call(const char* op, const std::string& serial,
     std::string proxyAuth;
     {
         std::lock_guard lock(state.mutex);
-        body = "sn=" + Escape(serial) + "&key=" + Escape(state.key);
+        body = "sn=" + mervane::PercentEncodeAll(serial) + "&key=" + mervane::PercentEncodeAll(state.key);
         if (!state.proxyHost.empty()) {
             proxy = state.proxyHost + (state.proxyPort.empty() ? "" : ":" + state.proxyPort);
             if (!state.proxyUser.empty()) proxyAuth = state.proxyUser + ":" + state.proxyPassword;
         }
     }
-    for (const auto& [name, value] : fields) body += std::string("&") + name + "=" + Escape(value);
+    for (const auto& [name, value] : fields) body += std::string("&") + name + "=" + mervane::PercentEncodeAll(value);
 
     CURL* curl = curl_easy_init();
     if (!curl) return answer;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/base_url.h"
+#include "common/digest.h"
 #include "common/ini.h"
 #include "common/provider_servers.h"
 
@@ -35,21 +36,6 @@ Answer CodeAnswer(int code, const std::string& more = {}) {
     return {200, body, "text/plain; charset=gbk"};
 }
 
-// Form-field escaping for the reply lines: everything but letters and digits as %XX.
-std::string Escape(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string Price(const SandboxServer& sandbox) {
     std::string price = sandbox.Setting(kEucpProvider, "Price");
@@ -131,8 +117,8 @@ Answer Receive(SandboxServer& sandbox, const Call& call) {
     if (!account) return CodeAnswer(code);
     std::string lines;
     for (const Reply& reply : sandbox.TakeReplies(kEucpProvider, account->name, 100000)) {
-        lines += "mobile=" + Escape(reply.sender) + "&dest=" + Escape(reply.destId) +
-                 "&text=" + Escape(reply.text) + "&time=" + Escape(reply.time) + "\n";
+        lines += "mobile=" + PercentEncodeAll(reply.sender) + "&dest=" + PercentEncodeAll(reply.destId) +
+                 "&text=" + PercentEncodeAll(reply.text) + "&time=" + PercentEncodeAll(reply.time) + "\n";
     }
     return CodeAnswer(kOk, lines);
 }

@@ -72,6 +72,23 @@ std::string LoggedTarget(const std::string& target) {
     return out;
 }
 
+// Hands out at most max queued entries meant for the account (or for any account), oldest
+// first, and removes them from the queue.
+template <class Queue>
+std::vector<typename Queue::value_type> TakeQueued(Queue& queue, const std::string& account,
+                                                   std::size_t max) {
+    std::vector<typename Queue::value_type> taken;
+    for (auto it = queue.begin(); it != queue.end() && taken.size() < max;) {
+        if (it->account.empty() || it->account == account) {
+            taken.push_back(std::move(*it));
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
 }  // namespace
 
 struct SandboxServer::Listener {
@@ -412,17 +429,7 @@ void SandboxServer::AddReply(const std::string& provider, Reply reply) {
 std::vector<Reply> SandboxServer::TakeReplies(const std::string& provider,
                                               const std::string& account, std::size_t max) {
     std::lock_guard lock(m_mutex);
-    std::vector<Reply> taken;
-    auto& queue = m_replies[provider];
-    for (auto it = queue.begin(); it != queue.end() && taken.size() < max;) {
-        if (it->account.empty() || it->account == account) {
-            taken.push_back(std::move(*it));
-            it = queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return taken;
+    return TakeQueued(m_replies[provider], account, max);
 }
 
 void SandboxServer::AddReport(const std::string& provider, Report report) {
@@ -433,17 +440,7 @@ void SandboxServer::AddReport(const std::string& provider, Report report) {
 std::vector<Report> SandboxServer::TakeReports(const std::string& provider,
                                                const std::string& account, std::size_t max) {
     std::lock_guard lock(m_mutex);
-    std::vector<Report> taken;
-    auto& queue = m_reports[provider];
-    for (auto it = queue.begin(); it != queue.end() && taken.size() < max;) {
-        if (it->account.empty() || it->account == account) {
-            taken.push_back(std::move(*it));
-            it = queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return taken;
+    return TakeQueued(m_reports[provider], account, max);
 }
 
 std::size_t SandboxServer::PendingReplies(const std::string& provider) const {
