@@ -46,9 +46,15 @@ HttpSmsExchange::Result HttpSmsExchange::Call(Method method, const std::string& 
     if (base.empty()) return result;  // an unreadable server setting: never guess another host
 
     HttpClient client;
-    client.SetConnectTimeoutMs(m_connectTimeoutMs > 0 ? m_connectTimeoutMs
-                                                      : m_settings.ConnectTimeoutSeconds() * 1000);
-    client.SetTimeoutMs(m_timeoutMs > 0 ? m_timeoutMs : m_settings.TimeoutSeconds() * 1000);
+    if (m_connectTimeoutMs > 0 && m_timeoutMs > 0) {
+        client.SetConnectTimeoutMs(m_connectTimeoutMs);
+        client.SetTimeoutMs(m_timeoutMs);
+    } else {
+        const ProviderSettings::HttpTimeouts timeouts = m_settings.Timeouts();
+        client.SetConnectTimeoutMs(m_connectTimeoutMs > 0 ? m_connectTimeoutMs
+                                                          : timeouts.connectSeconds * 1000);
+        client.SetTimeoutMs(m_timeoutMs > 0 ? m_timeoutMs : timeouts.totalSeconds * 1000);
+    }
     if (m_waitHook) client.SetWaitHook(m_waitHook);
 
     HttpRequest request;

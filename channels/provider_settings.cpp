@@ -75,19 +75,19 @@ std::string ProviderSettings::Text(std::string_view section, std::string_view ke
     return ini.GetString(section, key, fallback);
 }
 
-int ProviderSettings::ConnectTimeoutSeconds() const {
-    int value = IniFile(m_path).GetInt("HTTP", "ConnectTimeout", kDefaultConnectTimeoutSeconds);
-    return value >= 1 ? value : kDefaultConnectTimeoutSeconds;
-}
-
-int ProviderSettings::TimeoutSeconds() const {
-    int value = IniFile(m_path).GetInt("HTTP", "Timeout", kDefaultTimeoutSeconds);
-    return value >= 1 ? value : kDefaultTimeoutSeconds;
+ProviderSettings::HttpTimeouts ProviderSettings::Timeouts() const {
+    IniFile ini(m_path);
+    IniBatch batch(ini);
+    const int connect = ini.GetInt("HTTP", "ConnectTimeout", kDefaultConnectTimeoutSeconds);
+    const int total = ini.GetInt("HTTP", "Timeout", kDefaultTimeoutSeconds);
+    return {connect >= 1 ? connect : kDefaultConnectTimeoutSeconds,
+            total >= 1 ? total : kDefaultTimeoutSeconds};
 }
 
 void ProviderSettings::ApplyTimeouts(HttpClient& client) const {
-    client.SetConnectTimeoutMs(ConnectTimeoutSeconds() * 1000);
-    client.SetTimeoutMs(TimeoutSeconds() * 1000);
+    const HttpTimeouts timeouts = Timeouts();
+    client.SetConnectTimeoutMs(timeouts.connectSeconds * 1000);
+    client.SetTimeoutMs(timeouts.totalSeconds * 1000);
 }
 
 bool ProviderSettings::WriteDefaultsIfMissing() const {

@@ -50,8 +50,14 @@ public:
     std::string NamespaceA() const { return Text("SOAP", "NamespaceA"); }
     std::string NamespaceB() const { return Text("SOAP", "NamespaceB"); }
     // [HTTP] ConnectTimeout and Timeout in seconds; a value below 1 gives the default.
-    int ConnectTimeoutSeconds() const;
-    int TimeoutSeconds() const;
+    int ConnectTimeoutSeconds() const { return Timeouts().connectSeconds; }
+    int TimeoutSeconds() const { return Timeouts().totalSeconds; }
+    // Both time-outs of [HTTP] from one reading of the file.
+    struct HttpTimeouts {
+        int connectSeconds;
+        int totalSeconds;
+    };
+    HttpTimeouts Timeouts() const;
     // Sets both time-outs on a client of the HTTP adapters.
     void ApplyTimeouts(HttpClient& client) const;
 
