@@ -106,6 +106,28 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
     return size * count;
 }
 
+// One POST with a fresh easy handle, as a minimal client would send it; the answer's body goes
+// to answer and its status to status.
+CURLcode PlainPost(const std::string& url, const std::vector<std::string>& headerLines,
+                   const std::string& body, std::string& answer, long& status) {
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = nullptr;
+    for (const std::string& line : headerLines) headers = curl_slist_append(headers, line.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    const CURLcode rc = curl_easy_perform(easy);
+    status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return rc;
+}
+
 void PlainCurl(benchmark::State& state) {
     Bench& bench = Shared();
     const std::string url = "http://127.0.0.1:" + std::to_string(bench.port) +
@@ -116,23 +138,10 @@ void PlainCurl(benchmark::State& state) {
         for (const std::string& numbers : bench.batches) {
             const std::string body = "Phones=" + numbers;
             auto start = std::chrono::steady_clock::now();
-            CURL* easy = curl_easy_init();
-            curl_slist* headers =
-                curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
             std::string answer;
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(body.size()));
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-            CURLcode rc = curl_easy_perform(easy);
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            curl_slist_free_all(headers);
-            curl_easy_cleanup(easy);
+            const CURLcode rc = PlainPost(
+                url, {"Content-Type: application/x-www-form-urlencoded"}, body, answer, status);
             total +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (rc != CURLE_OK || status != 200 || answer != "0")
@@ -194,25 +203,11 @@ void SoapPlainCurl(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& body : bodies) {
             auto start = std::chrono::steady_clock::now();
-            CURL* easy = curl_easy_init();
-            curl_slist* headers = curl_slist_append(nullptr, host.c_str());
-            headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-            headers = curl_slist_append(headers, action.c_str());
-            headers = curl_slist_append(headers, "Accept: text/xml");
             std::string answer;
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(body.size()));
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-            CURLcode rc = curl_easy_perform(easy);
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            curl_slist_free_all(headers);
-            curl_easy_cleanup(easy);
+            const CURLcode rc = PlainPost(
+                url, {host, "Content-Type: text/xml; charset=utf-8", action, "Accept: text/xml"},
+                body, answer, status);
             total +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (rc != CURLE_OK || status != 200 ||
