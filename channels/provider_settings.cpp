@@ -1,15 +1,75 @@
 #include "channels/provider_settings.h"
 
-#include "common/base_url.h"
-#include "common/provider_servers.h"
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <variant>
+
 #include "channels/http_client.h"
+#include "common/base_url.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/ini.h"
+#include "common/provider_servers.h"
 
 namespace mervane {
 
+// What has been read from the file since it last changed.
+class ProviderSettings::Cache {
+public:
+    // Identity, size and modification time; an atomic replace changes the identity.
+    struct Stamp {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long seconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static Stamp StampOf(const std::filesystem::path& path) {
+        Stamp stamp;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return stamp;
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = info.st_size;
+        stamp.seconds = info.st_mtim.tv_sec;
+        stamp.nanoseconds = info.st_mtim.tv_nsec;
+        return stamp;
+    }
+
+    std::mutex mutex;
+    Stamp stamp;
+    std::map<std::string, std::variant<std::string, HttpTimeouts>> values;
+};
+
+template <typename Value, typename Compute>
+Value ProviderSettings::Cached(const std::string& name, Compute compute) const {
+    std::lock_guard lock(m_cache->mutex);
+    const Cache::Stamp stamp = Cache::StampOf(m_path);
+    if (!(stamp == m_cache->stamp)) {
+        m_cache->values.clear();
+        m_cache->stamp = stamp;
+    }
+    auto found = m_cache->values.find(name);
+    if (found == m_cache->values.end()) found = m_cache->values.emplace(name, compute()).first;
+    return std::get<Value>(found->second);
+}
+
 namespace {
+
+// Cache names are told apart by kind; sections and keys match without regard to ASCII case.
+std::string CacheName(char kind, std::string_view section, std::string_view key) {
+    std::string name(1, kind);
+    name += gbk::FoldCaseAscii(section);
+    name += '\n';
+    name += gbk::FoldCaseAscii(key);
+    return name;
+}
 
 std::string DefaultServer(int port) {
     return "http://" + std::string(ProviderSettings::kDefaultHost) + ":" + std::to_string(port);
@@ -48,7 +108,8 @@ const std::vector<ProviderSettings::TextKey>& ProviderSettings::TextKeys() {
     return keys;
 }
 
-ProviderSettings::ProviderSettings(std::filesystem::path iniPath) : m_path(std::move(iniPath)) {}
+ProviderSettings::ProviderSettings(std::filesystem::path iniPath)
+    : m_path(std::move(iniPath)), m_cache(std::make_shared<Cache>()) {}
 
 ProviderSettings ProviderSettings::InProgramFolder(const std::filesystem::path& programFolder) {
     return ProviderSettings(programFolder / "Parameter" / "providers.ini");
@@ -57,11 +118,13 @@ ProviderSettings ProviderSettings::InProgramFolder(const std::filesystem::path& 
 std::string ProviderSettings::Server(std::string_view section, std::string_view key) const {
     const ProviderServerKey* entry = FindServerKey(section, key);
     if (!entry) return {};
-    IniFile ini(m_path);
-    std::string value = ini.GetString(section, key, "");
-    if (gbk::Trim(value).empty()) return DefaultServer(entry->fixedPort);
-    auto url = BaseUrl::Parse(value, entry->fixedPort);
-    return url ? url->ToString() : std::string();
+    return Cached<std::string>(CacheName('S', section, key), [&] {
+        IniFile ini(m_path);
+        std::string value = ini.GetString(section, key, "");
+        if (gbk::Trim(value).empty()) return DefaultServer(entry->fixedPort);
+        auto url = BaseUrl::Parse(value, entry->fixedPort);
+        return url ? url->ToString() : std::string();
+    });
 }
 
 std::string ProviderSettings::Text(std::string_view section, std::string_view key) const {
@@ -71,17 +134,21 @@ std::string ProviderSettings::Text(std::string_view section, std::string_view ke
             gbk::EqualsNoCaseAscii(entry.key, key))
             fallback = entry.defaultValue;
     }
-    IniFile ini(m_path);
-    return ini.GetString(section, key, fallback);
+    return Cached<std::string>(CacheName('T', section, key), [&] {
+        IniFile ini(m_path);
+        return ini.GetString(section, key, fallback);
+    });
 }
 
 ProviderSettings::HttpTimeouts ProviderSettings::Timeouts() const {
-    IniFile ini(m_path);
-    IniBatch batch(ini);
-    const int connect = ini.GetInt("HTTP", "ConnectTimeout", kDefaultConnectTimeoutSeconds);
-    const int total = ini.GetInt("HTTP", "Timeout", kDefaultTimeoutSeconds);
-    return {connect >= 1 ? connect : kDefaultConnectTimeoutSeconds,
-            total >= 1 ? total : kDefaultTimeoutSeconds};
+    return Cached<HttpTimeouts>("H", [&] {
+        IniFile ini(m_path);
+        IniBatch batch(ini);
+        const int connect = ini.GetInt("HTTP", "ConnectTimeout", kDefaultConnectTimeoutSeconds);
+        const int total = ini.GetInt("HTTP", "Timeout", kDefaultTimeoutSeconds);
+        return HttpTimeouts{connect >= 1 ? connect : kDefaultConnectTimeoutSeconds,
+                            total >= 1 ? total : kDefaultTimeoutSeconds};
+    });
 }
 
 void ProviderSettings::ApplyTimeouts(HttpClient& client) const {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <span>
-
-#include "common/provider_servers.h"
-
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/provider_servers.h"
 
 namespace mervane {
 
@@ -17,6 +17,10 @@ class HttpClient;
 // files): each provider's server addresses, the SOAP namespaces, the application key, the
 // registration details and the HTTP time-outs. A missing file or key means the sandbox on
 // 127.0.0.1 at each provider's fixed port.
+//
+// Every reading sees the file as it is on disk at that moment; what was read is kept (shared
+// by copies) until the file's size, time or identity changes, so a bulk send does not parse
+// the file again for each of its thousands of requests.
 class ProviderSettings {
 public:
     // A plain text key and its default.
@@ -66,7 +70,13 @@ public:
     bool WriteDefaultsIfMissing() const;
 
 private:
+    class Cache;
+    // The cached value for name, or compute()'s value (read from the file) remembered.
+    template <typename Value, typename Compute>
+    Value Cached(const std::string& name, Compute compute) const;
+
     std::filesystem::path m_path;
+    std::shared_ptr<Cache> m_cache;
 };
 
 }  // namespace mervane

@@ -127,4 +127,23 @@ TEST_F(ProviderSettingsTest, CustomAddressesTextsAndTimeOuts) {
     EXPECT_EQ(client.TimeoutMs(), 60000);
 }
 
+TEST_F(ProviderSettingsTest, AnEditOfTheFileIsSeenByTheNextReading) {
+    ProviderSettings settings(m_folder / "providers.ini");
+    const ProviderSettings copy = settings;
+    IniFile ini(settings.Path());
+    ASSERT_TRUE(ini.WriteString("CBaixinhttpSMS", "Server", "http://a.example.com"));
+    ASSERT_TRUE(ini.WriteInt("HTTP", "Timeout", 5));
+    EXPECT_EQ(settings.Server("CBaixinhttpSMS", "Server"), "http://a.example.com:80");
+    EXPECT_EQ(settings.TimeoutSeconds(), 5);
+    // Same length, so only the file's identity and time tell the edit apart.
+    ASSERT_TRUE(ini.WriteString("CBaixinhttpSMS", "Server", "http://b.example.com"));
+    ASSERT_TRUE(ini.WriteInt("HTTP", "Timeout", 7));
+    EXPECT_EQ(copy.Server("CBaixinhttpSMS", "Server"), "http://b.example.com:80");
+    EXPECT_EQ(settings.Server("cbaixinhttpsms", "SERVER"), "http://b.example.com:80");
+    EXPECT_EQ(copy.TimeoutSeconds(), 7);
+    std::filesystem::remove(settings.Path());
+    EXPECT_EQ(settings.Server("CBaixinhttpSMS", "Server"), "http://127.0.0.1:80");
+    EXPECT_EQ(settings.TimeoutSeconds(), 60);
+}
+
 }  // namespace
