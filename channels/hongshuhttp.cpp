@@ -1,5 +1,7 @@
 #include "channels/hongshuhttp.h"
 
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "channels/answer_text.h"
@@ -74,6 +76,17 @@ std::optional<int> CarrierValue(std::string_view text, std::string_view marker) 
     int equals = answer::Find(text, "=", static_cast<std::size_t>(at) + marker.size());
     if (equals < 0) return std::nullopt;
     return LeadingInt(text.substr(static_cast<std::size_t>(equals) + 1));
+}
+
+// The answer of the MMS steps as a number; nullopt when it does not start with one (blanks and
+// a sign may come first), so that a page of some other server is not taken for id 0 or success.
+std::optional<int> AnswerNumber(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t\r\n");
+    if (at != std::string_view::npos && (text[at] == '-' || text[at] == '+')) ++at;
+    if (at == std::string_view::npos || at >= text.size() || text[at] < '0' || text[at] > '9') {
+        return std::nullopt;
+    }
+    return LeadingInt(text);
 }
 
 }  // namespace
@@ -156,12 +169,16 @@ int CHongshuhttp::UploadMMS(const std::string& documentPath, const std::string&,
         errorText = http_sms::kNetworkError;
         return 1;
     }
-    int code = LeadingInt(result.answer);
-    if (code >= 0) {
-        mmsId = std::to_string(code);
+    auto code = AnswerNumber(result.answer);
+    if (!code) {
+        errorText = http_sms::kNetworkError;
+        return 1;
+    }
+    if (*code >= 0) {
+        mmsId = std::to_string(*code);
         return 0;
     }
-    if (const char* message = UploadError(code)) errorText = message;
+    if (const char* message = UploadError(*code)) errorText = message;
     return 1;
 }
 
@@ -175,9 +192,13 @@ int CHongshuhttp::SubmitMMSNumbers(const std::string& mmsId, std::string& errorT
         errorText = http_sms::kNetworkError;
         return 1;
     }
-    int code = LeadingInt(result.answer);
-    if (code >= 0) return 0;
-    if (const char* message = NumbersError(code)) errorText = message;
+    auto code = AnswerNumber(result.answer);
+    if (!code) {
+        errorText = http_sms::kNetworkError;
+        return 1;
+    }
+    if (*code >= 0) return 0;
+    if (const char* message = NumbersError(*code)) errorText = message;
     return 1;
 }
 

@@ -23,7 +23,8 @@ public:
     // The send time is not transmitted.
     int SubmitSMS(const std::string& sendTime, const std::string& text,
                   const std::string& extensionCode);
-    // 0 uploaded (mmsId set), 1 failure (errorText set). The send time is not transmitted.
+    // 0 uploaded (mmsId set), 1 failure (errorText set; "网络错误！" also when the answer is no
+    // number). The send time is not transmitted.
     int UploadMMS(const std::string& documentPath, const std::string& sendTime, std::string& mmsId,
                   std::string& errorText);
     // 0 accepted, 1 refused (errorText set; an unknown code leaves it as it was).

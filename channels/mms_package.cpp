@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -137,6 +138,15 @@ bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
     m_frameCount = std::clamp(count, 0, kMaxFrames);
     m_subject = ini.GetString("标题", "Subject", "企业手机报", kMaxSubjectBytes + 1);
 
+    // Every source is read before any copy is written: a copy may carry the name of another
+    // part's source (pictures 2.jpg and 1.jpg in frames 1 and 2) and must not replace it first.
+    struct Pending {
+        std::string copy;
+        std::string bytes;
+        std::string* path;
+        std::string* name;
+    };
+    std::vector<Pending> pending;
     for (int n = 1; n <= m_frameCount; ++n) {
         PackageFrame& frame = m_frames[n - 1];
         const std::string number = std::to_string(n);
@@ -169,13 +179,25 @@ bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
                            std::string(Extension(source));
                 }
             }
-            if (!gbk::EqualsNoCaseAscii(copy, source) && !files::CopyFile(source, copy, true)) {
-                continue;  // no frame-numbered copy: the part cannot go out under its name
+            if (gbk::EqualsNoCaseAscii(copy, source)) {
+                *parts[p].path = copy;
+                *parts[p].name = gbk::Cut(BareName(copy), kMaxNameBytes);
+            } else {
+                auto bytes = files::ReadFile(source);
+                if (!bytes) continue;
+                pending.push_back({copy, std::move(*bytes), parts[p].path, parts[p].name});
             }
             taken.push_back(copy);
-            *parts[p].path = copy;
-            *parts[p].name = gbk::Cut(BareName(copy), kMaxNameBytes);
         }
+    }
+    for (Pending& part : pending) {
+        std::ofstream out(part.copy, std::ios::binary | std::ios::trunc);
+        if (!out.write(part.bytes.data(), static_cast<std::streamsize>(part.bytes.size())) ||
+            !out.flush()) {
+            continue;  // no frame-numbered copy: the part cannot go out under its name
+        }
+        *part.path = part.copy;
+        *part.name = gbk::Cut(BareName(part.copy), kMaxNameBytes);
     }
     return true;
 }

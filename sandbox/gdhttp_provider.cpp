@@ -62,8 +62,13 @@ Answer Firewall(SandboxServer& sandbox, const Call& call) {
     submission.text = call.Query("Content");
     submission.sendTime = call.Query("SendTime");
     submission.extension = call.Query("AppendID");
-    // Long texts (more than 70 characters) must announce type 8, short ones type 15.
-    std::string wanted = gbk::CountChars(submission.text) > 70 ? "8" : "15";
+    // Long texts (more than 70 characters) must announce type 8, short ones type 15. Counted
+    // as Unicode characters (UTF-8 lead bytes), apart from the client's own GBK counting.
+    std::size_t characters = 0;
+    for (char c : gbk::ToUtf8(submission.text)) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    }
+    std::string wanted = characters > 70 ? "8" : "15";
     if (submission.numbers.empty() || type != wanted) return SmsResponse(2, "");
     switch (sandbox.Accept(submission)) {
         case SandboxServer::Outcome::Accepted:

@@ -3,12 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "channels/cellhttp.h"
 #include "channels/gdhttp_sms.h"
 #include "channels/hongshuhttp.h"
 #include "common/digest.h"
+#include "common/gbk.h"
+#include "local_server.h"
 #include "sandbox/http_mms_providers.h"
 #include "sandbox/sandbox_server.h"
 
@@ -411,6 +414,124 @@ TEST_F(HongshuChannel, MmsRefusals) {
     EXPECT_EQ(m_hs->SubmitMMSNumbers("1", error), 1);
     EXPECT_EQ(error, kNetworkError);
     EXPECT_TRUE(m_sandbox.Journal().empty());
+}
+
+// Answers the sandbox never gives: every server of the three providers points at one stub
+// that answers what the case sets and keeps the last request's headers.
+class CannedAnswers : public MmsHttpChannels {
+protected:
+    void SetUp() override {
+        MmsHttpChannels::SetUp();
+        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(m_mutex);
+            m_lastHeaders.clear();
+            for (const auto& [name, value] : request.headers) {
+                m_lastHeaders += name + ": " + value + "\n";
+            }
+            response.set_content(m_answer, "text/plain; charset=utf-8");
+        };
+        m_stub.Http().Get(".*", handler);
+        m_stub.Http().Post(".*", handler);
+        m_stub.Start();
+        std::string base = "=http://127.0.0.1:" + std::to_string(m_stub.Port()) + "\r\n";
+        m_folder.Write("Parameter/providers.ini",
+                       "[CCellhttp]\r\nSmsServer" + base + "MmsServer" + base +
+                           "[CHongshuhttp]\r\nSmsBalanceServer" + base + "SmsServer" + base +
+                           "MmsBalanceServer" + base + "MmsServer" + base +
+                           "[CGdhttpSMS]\r\nSmsServer9000" + base + "MmsServer" + base);
+    }
+    void TearDown() override {
+        m_stub.Stop();
+        MmsHttpChannels::TearDown();
+    }
+    // GBK text, sent as UTF-8 (the text answers are decoded back into GBK).
+    void Answer(const std::string& gbkText) {
+        std::lock_guard lock(m_mutex);
+        m_answer = gbk::ToUtf8(gbkText);
+    }
+    std::string LastHeaders() {
+        std::lock_guard lock(m_mutex);
+        return m_lastHeaders;
+    }
+
+    LocalServer m_stub;
+    std::mutex m_mutex;
+    std::string m_answer;
+    std::string m_lastHeaders;
+};
+
+TEST_F(CannedAnswers, HongshuMmsBalanceFallsBackFromCarrierToCarrier) {
+    CHongshuhttp hs(Settings());
+    struct Case {
+        const char* answer;
+        bool ok;
+        std::int64_t count;
+    };
+    for (const Case& c : {Case{"result=0&CM:count=0&UN:count=0&CDMA:count=5", true, 5},
+                          Case{"result=0&CM:count=0&UN:count=0&CDMA:count=0", true, 0},
+                          Case{"result=0&CM:count=3&UN:count=7&CDMA:count=9", true, 3},
+                          Case{"result=0&CM:count=-1&UN:count=7&CDMA:count=9", true, 7},
+                          Case{"result=0&CM:count=3&UN:count=7", false, -9}}) {
+        SCOPED_TRACE(c.answer);
+        Answer(c.answer);
+        std::int64_t count = -9;
+        EXPECT_EQ(hs.GetMMSBalance(count), c.ok);
+        EXPECT_EQ(count, c.count);
+    }
+}
+
+TEST_F(CannedAnswers, HongshuReadsItsNumberAnswers) {
+    CHongshuhttp hs(Settings());
+    Answer("0#12");
+    EXPECT_EQ(hs.SubmitSMS("", "x", ""), 1);
+
+    // The upload's number is the MMS id; an answer that is no number is not an upload, and a
+    // numbers step that is not answered with a number is not accepted.
+    struct Case {
+        const char* answer;
+        int upload;
+        const char* id;
+        int numbers;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"4711", 0, "4711", 0, "before"}, Case{" 0\r\n", 0, "0", 0, "before"},
+          Case{"-6", 1, "", 1, "业务代码不正确或为空！"},
+          Case{"<html>busy</html>", 1, "", 1, kNetworkError}, Case{"", 1, "", 1, kNetworkError}}) {
+        SCOPED_TRACE(c.answer);
+        Answer(c.answer);
+        std::string id, error = "before";
+        EXPECT_EQ(hs.UploadMMS(m_document, "", id, error), c.upload);
+        EXPECT_EQ(id, c.id);
+        error = "before";
+        EXPECT_EQ(hs.SubmitMMSNumbers("1", error), c.numbers);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(CannedAnswers, CellhttpReturnCodeAndInfo) {
+    CCellhttp cell(Settings());
+    cell.PrepareFolders(m_folder.Path());
+    struct Case {
+        const char* answer;
+        int code;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"<root return=\"0\" info=\"余额不足\"></root>", 0, "before"},
+          Case{"<root return=\"7\"></root>", 7, kNetworkError},
+          Case{"<head info=\"早\"/><root return=\"5\" info=\"号码错误\"/>", 5, "号码错误"},
+          Case{"<root return='5' info='x'/>", 1, "before"}}) {
+        SCOPED_TRACE(c.answer);
+        Answer(c.answer);
+        std::string error = "before";
+        EXPECT_EQ(cell.SubmitMMS(m_document, "", error), c.code);
+        EXPECT_EQ(error, c.error);
+    }
+    const std::string headers = LastHeaders();
+    EXPECT_NE(headers.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos)
+        << headers;
+    EXPECT_NE(headers.find("charset: UTF-8"), std::string::npos) << headers;
 }
 
 }  // namespace

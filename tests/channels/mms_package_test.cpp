@@ -212,6 +212,33 @@ TEST_F(MmsPackageTest, PictureAndSoundOfOneTypeAreNamedApart) {
     EXPECT_EQ(files::ReadFile(m_package.Frame(0).soundPath), "sound");
 }
 
+// Frame 1 takes 2.jpg and frame 2 takes 1.jpg: the frame-numbered copies swap the names, and
+// no copy may replace a source that another part still has to be read from.
+TEST_F(MmsPackageTest, CopiesDoNotOverwriteSourcesStillToBeRead) {
+    WriteFile(m_snapshot + "2.jpg", "second");
+    WriteFile(m_snapshot + "1.jpg", "first");
+    WriteFile(m_snapshot + "x.mid", "tune");
+    WriteFile(m_snapshot + "2.mid", "ring");
+    WriteDocument(
+        "[帧数目]\r\nFrameCount=2\r\n[帧文件]\r\nImageFileFullName1=2.jpg\r\n"
+        "AudioFileFullName1=x.mid\r\nImageFileFullName2=1.jpg\r\nAudioFileFullName2=2.mid\r\n");
+    ASSERT_TRUE(Load());
+    struct Expected {
+        const std::string* path;
+        const char* name;
+        const char* bytes;
+    };
+    const PackageFrame& f1 = m_package.Frame(0);
+    const PackageFrame& f2 = m_package.Frame(1);
+    for (const Expected& e :
+         {Expected{&f1.imagePath, "1.jpg", "second"}, Expected{&f1.soundPath, "1.mid", "tune"},
+          Expected{&f2.imagePath, "2.jpg", "first"}, Expected{&f2.soundPath, "2.mid", "ring"}}) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(*e.path, m_snapshot + e.name);
+        EXPECT_EQ(files::ReadFile(*e.path), e.bytes);
+    }
+}
+
 TEST_F(MmsPackageTest, SmilHasExactBytes) {
     ASSERT_TRUE(Load());
     ASSERT_TRUE(m_package.WriteSmil());
