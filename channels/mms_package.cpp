@@ -131,7 +131,13 @@ bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
                                    ? std::string()
                                    : std::string(documentPath.substr(0, sep + 1));
 
-    IniFile ini{std::filesystem::path(LocalPath(documentPath))};
+    // A document that cannot be read would go out as an empty newspaper with the default
+    // subject to every number of the batch: refuse it instead.
+    const std::filesystem::path document(LocalPath(documentPath));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(document, error) || !files::ReadFile(document))
+        return false;
+    IniFile ini{document};
     IniBatch batch(ini);
     const int count = ini.GetInt("帧数目", "FrameCount", 0);
     // The table holds twelve frames; documents of our own writer never have more.

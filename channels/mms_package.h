@@ -36,8 +36,8 @@ public:
     void PrepareFolders(const std::filesystem::path& programFolder);
 
     // Reads the document file and makes frame-numbered copies of its media beside the
-    // originals. Missing media are dropped silently; a missing document gives the defaults.
-    // Always true (the document is read with the profile rules, which cannot fail).
+    // originals. Missing media are dropped silently; keys missing from the document take their
+    // defaults. False only when the document file itself cannot be read.
     bool LoadMMSDocument(std::string_view documentPath);
 
     // The SMIL presentation into the SMIL folder, named by the local time

@@ -1,5 +1,6 @@
 #include "sandbox/soap_services.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -93,7 +94,36 @@ std::string Namespace(const SandboxServer& sandbox, const std::string& key) {
     return key == "NamespaceB" ? kDefaultNamespaceB : kDefaultNamespaceA;
 }
 
+// The parameters of each operation in wire order. Like the real services, a parameter left
+// out reads as empty, but one out of its order or unknown is not read: refused here, so that a
+// client sending them otherwise is caught.
+const std::vector<std::string>& WireOrder(const std::string& operation) {
+    static const std::map<std::string, std::vector<std::string>> orders = {
+        {"GetMMSCount", {"userName", "password", "sendType"}},
+        {"SendMMS", {"userName", "password", "title", "userNumbers", "MMSContent", "sendType"}},
+        {"SendMMSEx",
+         {"userName", "password", "title", "userNumbers", "MMSContent", "sendtime", "sendType"}},
+        {"SubmitMms",
+         {"UserID", "Password", "CorpID", "PrdID", "DstID", "MmsSubject", "TmsBuffer"}},
+        {"g_Submit", {"sname", "spwd", "scorpid", "sprdid", "sdst", "smsg"}},
+        {"Sm_GetRemain", {"sname", "spwd", "scorpid", "sprdid"}},
+        {"balance", {"sn", "pwd"}},
+        {"mdSmsSend", {"sn", "pwd", "mobile", "content", "ext", "stime", "rrid"}},
+        {"mdMmsSend", {"sn", "pwd", "title", "mobile", "content", "stime"}},
+        {"mo", {"sn", "pwd"}},
+        {"Register",
+         {"sn", "pwd", "province", "city", "trade", "entname", "linkman", "phone", "mobile",
+          "email", "fax", "address", "postcode", "sign"}},
+        {"UnRegister", {"sn", "pwd"}},
+    };
+    static const std::vector<std::string> none;
+    auto found = orders.find(operation);
+    return found == orders.end() ? none : found->second;
+}
+
 Answer Serve(const Service& service, SandboxServer& sandbox, const Call& call) {
+    if (call.contentType.rfind("text/xml", 0) != 0)
+        return {415, "SOAP 1.1 requests are text/xml", "text/plain; charset=utf-8"};
     pugi::xml_document document;
     if (!document.load_buffer(call.body.data(), call.body.size()))
         return SoapFault("Client", "请求不是XML");
@@ -114,10 +144,18 @@ Answer Serve(const Service& service, SandboxServer& sandbox, const Call& call) {
     auto operation = service.operations.find(request.operation);
     if (operation == service.operations.end())
         return SoapFault("Client", "未知操作 " + request.operation);
+    std::vector<std::string> names;
     for (pugi::xml_node param : wrapper.children()) {
         if (param.type() != pugi::node_element) continue;
-        request.params[std::string(LocalName(param.name()))] =
-            gbk::FromUtf8(param.text().as_string());
+        names.emplace_back(LocalName(param.name()));
+        request.params[names.back()] = gbk::FromUtf8(param.text().as_string());
+    }
+    const std::vector<std::string>& order = WireOrder(request.operation);
+    auto next = order.begin();
+    for (const std::string& name : names) {
+        next = std::find(next, order.end(), name);
+        if (next == order.end()) return SoapFault("Client", "参数不符 " + name);
+        ++next;
     }
     std::string result = operation->second(sandbox, request);
     const std::string& op = request.operation;
@@ -314,13 +352,26 @@ std::string WireTime(const std::string& time14) {
            time14.substr(8, 2) + ":" + time14.substr(10, 2) + ":" + time14.substr(12, 2);
 }
 
+// The platform URL-encodes reply texts: spaces as '+', every other byte but letters and
+// digits as "%XX".
+std::string UrlEncode(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t space = text.find(' '); space != std::string_view::npos;
+         space = text.find(' ', start)) {
+        out += PercentEncodeAll(text.substr(start, space - start)) + "+";
+        start = space + 1;
+    }
+    return out + PercentEncodeAll(text.substr(start));
+}
+
 std::string MdMo(SandboxServer& sandbox, const Request& request) {
     auto account = MdLogin(sandbox, request, true);
     if (!account) return "-2";
     std::string lines;
     for (const Reply& reply : sandbox.TakeReplies(kSoapMd, account->name, 100000)) {
-        lines += "1," + reply.destId + "," + reply.sender + "," + PercentEncodeAll(reply.text) +
-                 "," + WireTime(reply.time) + "\n";
+        lines += "1," + reply.destId + "," + reply.sender + "," + UrlEncode(reply.text) + "," +
+                 WireTime(reply.time) + "\n";
     }
     return Text(lines);
 }

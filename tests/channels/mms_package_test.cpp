@@ -175,10 +175,9 @@ TEST_F(MmsPackageTest, LoadMakesFrameNumberedCopiesAndDropsMissingParts) {
     EXPECT_TRUE(fs::exists(m_snapshot + "誠.jpg"));
 }
 
-TEST_F(MmsPackageTest, MissingOrEmptyDocumentGivesDefaults) {
-    EXPECT_TRUE(m_package.LoadMMSDocument(m_snapshot + "none.ini"));
-    EXPECT_EQ(m_package.FrameCount(), 0);
-    EXPECT_EQ(m_package.Subject(), "企业手机报");
+TEST_F(MmsPackageTest, UnreadableDocumentIsRefusedAndEmptyOneGivesDefaults) {
+    EXPECT_FALSE(m_package.LoadMMSDocument(m_snapshot + "none.ini"));
+    EXPECT_FALSE(m_package.LoadMMSDocument(m_snapshot));
 
     WriteDocument("[标题]\r\nSubject=空\r\n");
     ASSERT_TRUE(Load());

@@ -151,12 +151,39 @@ TEST_F(SoapAdaptersTest, EmayRefusals) {
     EXPECT_TRUE(PackageFilesGone());
 
     Fill(emay);
-    m_sandbox.SetFault(sb::kSoapEmay, {.refusal = "error:资源文件大于50K"});
-    EXPECT_EQ(emay.SubmitMMS(1, m_document, ""), 9);
-    EXPECT_EQ(FilesIn(m_folder / "LogMMSFile"), 1u) << "no log for a resource too large";
-    // Accepted in upper case, without the saved text: the id is unknown.
-    m_sandbox.SetFault(sb::kSoapEmay, {.refusal = "OK:"});
-    EXPECT_EQ(emay.SubmitMMS(1, m_document, ""), 0);
+    // The platform's answer text decides the code; the log names the status and the id that
+    // follows the saved text (empty when the id is unknown).
+    const struct {
+        const char* answer;
+        int code;
+        const char* logStart;  // nullptr: no log
+    } cases[] = {
+        {"OK:彩信保存成功,12345", 0,
+         "彩信发送状态：提交成功\r\n\r\n彩信标题:晨报 & <周刊>\r\n\r\n"
+         "彩信提交ID:12345\r\n\r\n"},
+        {"ok:", 0,
+         "彩信发送状态：提交成功\r\n\r\n彩信标题:晨报 & <周刊>\r\n\r\n彩信提交ID:\r\n\r\n"},
+        {"error:余额不足", 7,
+         "彩信发送状态：提交失败\r\n\r\n彩信标题:晨报 & <周刊>\r\n\r\n"
+         "彩信提交ID:\r\n\r\n"},
+        {"error:资源文件大于50K", 9, nullptr},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_folder / "LogMMSFile");
+        fs::create_directories(m_folder / "LogMMSFile");
+        m_sandbox.SetFault(sb::kSoapEmay, {.refusal = c.answer});
+        EXPECT_EQ(emay.SubmitMMS(1, m_document, ""), c.code) << c.answer;
+        if (!c.logStart) {
+            EXPECT_EQ(FilesIn(m_folder / "LogMMSFile"), 0u) << c.answer;
+            continue;
+        }
+        ASSERT_EQ(FilesIn(m_folder / "LogMMSFile"), 1u) << c.answer;
+        std::ifstream log(fs::directory_iterator(m_folder / "LogMMSFile")->path(),
+                          std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.substr(0, std::strlen(c.logStart)), c.logStart) << c.answer;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.answer)), c.answer);
+    }
     EXPECT_TRUE(m_sandbox.Journal().empty());
 }
 
@@ -313,9 +340,54 @@ TEST_F(SoapAdaptersTest, MdMmsSubmission) {
     fs::remove(fs::path(m_document).parent_path() / "a.jpg");
     m_sandbox.ClearFaults();
     EXPECT_EQ(md.SubmitMMS(m_document, "", id, error), 0) << "a missing picture is dropped";
-    // A missing document reads as an empty one: no parts, which the platform refuses.
-    EXPECT_EQ(md.SubmitMMS("/nonexistent/doc.ini", "", id, error), 1);
-    EXPECT_EQ(error, "参数有误，请检查是否缺少参数！");
+}
+
+// A snapshot that cannot be read would go out as an empty newspaper under the default subject
+// to every number: refused before any request. Missing media alone still go out.
+TEST_F(SoapAdaptersTest, UnreadableSnapshotIsRefusedWithoutARequest) {
+    CEmayMMS emay(Settings());
+    CImobileMMS imobile(Settings());
+    CMdMMS md(Settings());
+    Fill(emay);
+    Fill(imobile);
+    Fill(md);
+    emay.PrepareFolders(m_folder);
+    imobile.PrepareFolders(m_folder);
+    md.PrepareFolders(m_folder);
+    const fs::path snapshot = fs::path(m_document).parent_path();
+    for (const std::string& path :
+         {(m_folder / "SendMMSFile" / "SendMMSFile-9" / "SendMMSFile-9.ini").string(),
+          snapshot.string()}) {
+        m_requests = 0;
+        EXPECT_EQ(emay.SubmitMMS(1, path, ""), 1) << path;
+        char id[64] = {};
+        EXPECT_EQ(imobile.SubmitMMS(path, id), 1) << path;
+        std::string error;
+        EXPECT_EQ(md.SubmitMMS(path, "", id, error), 1) << path;
+        EXPECT_EQ(error, "装载文件错！");
+        EXPECT_EQ(m_requests, 0) << path;
+    }
+    EXPECT_TRUE(m_sandbox.Journal().empty());
+    EXPECT_EQ(m_sandbox.Balance(sb::kSoapEmay, kAccount), 10);
+    EXPECT_EQ(FilesIn(m_folder / "LogMMSFile"), 0u);
+    EXPECT_TRUE(PackageFilesGone());
+
+    // Windows separators in the snapshot path are read as the document they name.
+    std::string windows = m_document;
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    ASSERT_EQ(emay.SubmitMMS(1, windows, ""), 0);
+    EXPECT_EQ(m_sandbox.Journal().back().text, "晨报 & <周刊>");
+
+    // Every media file gone: the SMIL of empty frames goes out alone.
+    for (const auto& entry : fs::directory_iterator(snapshot))
+        if (entry.path() != fs::path(m_document)) fs::remove(entry.path());
+    ASSERT_EQ(emay.SubmitMMS(1, m_document, ""), 0);
+    std::string zip =
+        sb::SoapPackage(m_sandbox, sb::kSoapEmay, m_sandbox.Journal().back().messageId);
+    EXPECT_NE(zip.find(".smil"), std::string::npos);
+    EXPECT_EQ(zip.find(".txt"), std::string::npos);
+    EXPECT_EQ(zip.find(".jpg"), std::string::npos);
 }
 
 TEST_F(SoapAdaptersTest, MdNetworkDown) {
