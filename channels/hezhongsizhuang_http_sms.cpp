@@ -1,6 +1,7 @@
 #include "channels/hezhongsizhuang_http_sms.h"
 
 #include "channels/answer_text.h"
+#include "common/gbk.h"
 #include "common/timestamp.h"
 
 namespace mervane {
@@ -70,10 +71,12 @@ int CHezhongsizhuanghttpSMS::SubmitSMS(const std::string& sendTime, const std::s
                                        char (&messageId)[20], const std::string&,
                                        const std::string&, std::string& errorText) {
     errorText = http_sms::kNetworkError;
+    // A text body travels as UTF-8, as the browsers' HTTP object sends it; the text itself
+    // stays unescaped.
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, Base(), "/sms.aspx?action=send" + Credentials(),
-        "&mobile=" + m_strMobiles + "&content=" + text +
-            "&sendTime=" + timestamp::FormatWireTime(sendTime) + "&checkcontent=0",
+        gbk::ToUtf8("&mobile=" + m_strMobiles + "&content=" + text +
+                    "&sendTime=" + timestamp::FormatWireTime(sendTime) + "&checkcontent=0"),
         {kFormType}, HttpSmsExchange::Read::Text);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;

@@ -27,7 +27,7 @@ std::string HttpSmsExchange::WireUrl(std::string_view url) {
     std::string out;
     out.reserve(url.size());
     for (unsigned char c : url) {
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`') {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '#' || c == '<' || c == '>' || c == '`') {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0x0F];

@@ -48,7 +48,8 @@ public:
 
     // The URL as the browsers' HTTP object puts it on the wire: blanks, control bytes, the
     // characters '"', '<', '>', '`' and every byte above 0x7F (the GBK bytes of a text placed
-    // unescaped) become "%XX"; everything else, '&', '=', '+' and '%' included, stays.
+    // unescaped) become "%XX"; everything else, '&', '=', '+' and '%' included, stays. A '#'
+    // of a text becomes "%23" too, or the rest of the URL would be dropped as a fragment.
     static std::string WireUrl(std::string_view url);
 
 private:

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/gbk.h"
 #include "common/timestamp.h"
 #include "sandbox/http_sms_providers.h"
 
@@ -31,6 +32,12 @@ std::optional<Account> Login(SandboxServer& sandbox, const Call& call) {
                                 call.Query("userid"));
 }
 
+// The client posts its form as UTF-8; a text that is not UTF-8 is kept as GBK bytes.
+std::string FormText(const std::string& raw) {
+    std::string gbkText = gbk::FromUtf8(raw);
+    return gbk::ToUtf8(gbkText) == raw ? gbkText : raw;
+}
+
 // "YYYYMMDDHHMMSS" as "YYYY-MM-DD HH:MM:SS".
 std::string ReceiveTime(const std::string& time14) { return timestamp::FormatWireTime(time14); }
 
@@ -51,7 +58,7 @@ Answer Sms(SandboxServer& sandbox, const Call& call) {
     submission.server = call.server;
     submission.account = account->name;
     submission.numbers = SplitNumbers(call.Form("mobile"));
-    submission.text = call.Form("content");
+    submission.text = FormText(call.Form("content"));
     submission.sendTime = call.Form("sendTime");
     if (submission.numbers.empty()) return Refused("手机号码为空");
     if (submission.text.empty()) return Refused("短信内容为空");

@@ -21,6 +21,8 @@
 #include "common/digest.h"
 #include "common/gbk.h"
 #include "local_server.h"
+#include "sandbox/http_sms_providers.h"
+#include "sandbox/sandbox_server.h"
 
 using namespace mervane;
 
@@ -443,9 +445,9 @@ TEST_F(HttpSmsAdapterTest, HezhongsizhuangSubmission) {
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.target, "/s3/sms.aspx?action=send&userid=svc&account=acct&password=pw");
     EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(seen.body,
-              "&mobile=13800000001,13800000002&content=内容&x"
-              "&sendTime=2026-12-13 10:11:12&checkcontent=0");
+    // The form goes out as UTF-8, the text still unescaped.
+    EXPECT_EQ(seen.body, gbk::ToUtf8("&mobile=13800000001,13800000002&content=内容&x"
+                                     "&sendTime=2026-12-13 10:11:12&checkcontent=0"));
 
     adapter.SubmitSMS("", "x", id, "", "", error);
     EXPECT_TRUE(m_provider.Last().body.ends_with("&sendTime=&checkcontent=0"));
@@ -636,13 +638,14 @@ TEST_F(HttpSmsAdapterTest, TengmediaSubmission) {
     auto adapter = Make<CTengmediahttpSMS>(Settings());
     m_provider.Answer("0:" + std::string(80, '7'), kGbkText);
     char id[64] = {};
-    EXPECT_EQ(adapter.SubmitSMS("20261213101112", "hi&x", id, "", "12"), 0);
+    // A '#' in the text must not cut the URL short as a fragment would.
+    EXPECT_EQ(adapter.SubmitSMS("20261213101112", "hi&x#1", id, "", "12"), 0);
     EXPECT_EQ(Id(id, sizeof id), std::string(63, '7'));
     auto seen = m_provider.Last();
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target,
               "/?CORPID=svc&USERNAME=acct&PASSWORD=pw&EXTNO=12&MOBILE=13800000001,13800000002"
-              "&CONTENT=hi&x&sendtime=2026-12-13%2010:11:12");
+              "&CONTENT=hi&x%231&sendtime=2026-12-13%2010:11:12");
 
     m_provider.Answer("-4", kGbkText);
     char none[64] = {};
@@ -735,6 +738,174 @@ TEST_F(HttpSmsAdapterTest, YilixiongfengSubmission) {
         EXPECT_EQ(adapter.SubmitSMS("", "x", buffer, "", ""), c.code);
         EXPECT_EQ(Id(buffer, sizeof buffer), c.id);
     }
+}
+
+// ---- Every adapter against the sandbox: what the provider reads is what the user wrote -----
+
+class HttpSmsSandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox::AddHttpSmsProviders(m_sandbox);
+        for (const auto& provider : sandbox::HttpSmsProviders())
+            m_sandbox.AddAccount(provider, {"acct", "secret", "", 10});
+        ASSERT_TRUE(m_sandbox.Start());
+        char pattern[] = "/tmp/mervane-adapters-XXXXXX";
+        m_folder = mkdtemp(pattern);
+        std::filesystem::create_directories(m_folder / "Parameter");
+        std::ofstream ini(m_folder / "Parameter" / "providers.ini", std::ios::binary);
+        std::string section;
+        for (const auto& [provider, server] : m_sandbox.Servers()) {
+            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
+            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
+        }
+        ini << "[HTTP]\r\nConnectTimeout=2\r\nTimeout=5\r\n";
+    }
+    void TearDown() override {
+        m_sandbox.Stop();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    template <typename Adapter>
+    Adapter Sandboxed() {
+        Adapter adapter(ProviderSettings::InProgramFolder(m_folder));
+        adapter.m_strAccount = "acct";
+        adapter.m_strPassword = "secret";
+        adapter.m_strMobiles = "13800000001,13900000002";
+        // Qijitongxun keys its accounts by the service code.
+        if constexpr (requires { adapter.m_strServiceId; }) adapter.m_strServiceId = "acct";
+        return adapter;
+    }
+
+    sandbox::SandboxServer m_sandbox;
+    std::filesystem::path m_folder;
+};
+
+TEST_F(HttpSmsSandboxTest, EveryAdapterSendsTheTextIntactAndReadsItsBalance) {
+    // GBK text with a blank and a '#', which a URL would otherwise cut off as a fragment.
+    const std::string text = "你好，世界 #1";
+    struct Case {
+        const char* provider;
+        std::function<bool(std::int64_t&)> balance;
+        std::function<int(std::string& id)> submit;
+        int accepted;
+    };
+    auto id20 = [](std::string& id, auto submit) {
+        char buffer[20] = {};
+        int code = submit(buffer);
+        id = Id(buffer, sizeof buffer);
+        return code;
+    };
+    auto id64 = [](std::string& id, auto submit) {
+        char buffer[64] = {};
+        int code = submit(buffer);
+        id = Id(buffer, sizeof buffer);
+        return code;
+    };
+    auto bx = Sandboxed<CBaixinhttpSMS>();
+    auto bj = Sandboxed<CBojinkejiSMS>();
+    auto hl = Sandboxed<CHelisizhonghttpSMS>();
+    auto hz = Sandboxed<CHezhongsizhuanghttpSMS>();
+    auto qj = Sandboxed<CQijitongxunhttpSMS>();
+    auto tm = Sandboxed<CTengmediahttpSMS>();
+    auto zs = Sandboxed<CZhongshanghttpSMS>();
+    auto yl = Sandboxed<CYilixiongfengSMS>();
+    std::string error;
+    const Case cases[] = {
+        {"CBaixinhttpSMS", [&](std::int64_t& n) { return bx.GetSMSBalance(n); },
+         [&](std::string& id) {
+             id = "-";  // this provider hands out no id
+             return bx.SubmitSMS("", text, "", "");
+         },
+         1},
+        {"CBojinkejiSMS", [&](std::int64_t& n) { return bj.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id20(id, [&](char(&b)[20]) { return bj.SubmitSMS("", text, b, "", ""); });
+         },
+         0},
+        {"CHelisizhonghttpSMS", [&](std::int64_t& n) { return hl.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id20(id,
+                         [&](char(&b)[20]) { return hl.SubmitSMS("", text, b, "", "", error); });
+         },
+         1},
+        {"CHezhongsizhuanghttpSMS", [&](std::int64_t& n) { return hz.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id20(id,
+                         [&](char(&b)[20]) { return hz.SubmitSMS("", text, b, "", "", error); });
+         },
+         0},
+        {"CQijitongxunhttpSMS", [&](std::int64_t& n) { return qj.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id20(id, [&](char(&b)[20]) { return qj.SubmitSMS("", text, b, "", "01"); });
+         },
+         1000},
+        {"CTengmediahttpSMS", [&](std::int64_t& n) { return tm.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id64(id, [&](char(&b)[64]) { return tm.SubmitSMS("", text, b, "", "01"); });
+         },
+         1},
+        {"CZhongshanghttpSMS", [&](std::int64_t& n) { return zs.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id64(id,
+                         [&](char(&b)[64]) { return zs.SubmitSMS("", text, b, "", "", error); });
+         },
+         1},
+        {"CYilixiongfengSMS", [&](std::int64_t& n) { return yl.GetSMSBalance(n); },
+         [&](std::string& id) {
+             return id64(id, [&](char(&b)[64]) { return yl.SubmitSMS("", text, b, "", "01"); });
+         },
+         1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.provider);
+        m_sandbox.ClearJournal();
+        std::int64_t count = -1;
+        EXPECT_TRUE(c.balance(count));
+        EXPECT_EQ(count, 10);
+        std::string id;
+        EXPECT_EQ(c.submit(id), c.accepted);
+        EXPECT_FALSE(id.empty());
+        auto journal = m_sandbox.Journal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal[0].provider, c.provider);
+        EXPECT_EQ(journal[0].text, text);
+        EXPECT_EQ(journal[0].numbers, (std::vector<std::string>{"13800000001", "13900000002"}));
+        EXPECT_TRUE(c.balance(count));
+        EXPECT_EQ(count, 8);
+    }
+}
+
+TEST_F(HttpSmsSandboxTest, RepliesAndReportsComeBackFromTheSandbox) {
+    m_sandbox.AddReply("CHezhongsizhuanghttpSMS",
+                       {"acct", "13900000001", "t1", "回复一", "20261213080910"});
+    m_sandbox.AddReply("CQijitongxunhttpSMS",
+                       {"acct", "13900000002", "106501", "回复二", "20261213080911"});
+    m_sandbox.SetSetting("CQijitongxunhttpSMS", "AutoReports", "1");
+    auto hz = Sandboxed<CHezhongsizhuanghttpSMS>();
+    auto qj = Sandboxed<CQijitongxunhttpSMS>();
+    ReceivedBuffer buffer;
+    hz.FetchReplies(buffer);
+    qj.FetchReplies(buffer);
+    ASSERT_EQ(buffer.Count(), 2);
+    EXPECT_EQ(buffer.At(0).mobile, "13900000001");
+    EXPECT_EQ(buffer.At(0).content, "回复一");
+    EXPECT_EQ(buffer.At(0).time, "20261213080910");
+    EXPECT_EQ(buffer.At(0).destId, "t1");
+    EXPECT_EQ(buffer.At(1).mobile, "13900000002");
+    EXPECT_EQ(buffer.At(1).content, "回复二");
+    EXPECT_EQ(buffer.At(1).time, "20261213080911");
+    EXPECT_EQ(buffer.At(1).destId, "106501");
+
+    char id[20] = {};
+    ASSERT_EQ(qj.SubmitSMS("", "x", id, "", ""), 1000);
+    ReportRecord records[100];
+    ASSERT_EQ(qj.FetchReports(records, 100), 2);
+    EXPECT_EQ(records[0].content1, Id(id, sizeof id));
+    EXPECT_EQ(records[0].content2, "DELIVRD");
+    EXPECT_EQ(records[0].sourceId, "13800000001");
+    EXPECT_EQ(records[1].sourceId, "13900000002");
+    EXPECT_EQ(records[0].userCode, "acct");
+    EXPECT_EQ(records[0].submitTime.size(), 19u);
 }
 
 TEST(HttpSmsHelpersTest, ReceiveTimeAcceptsCommonFormsAndRejectsImpossibleDates) {

@@ -137,9 +137,10 @@ std::vector<ProviderCase> Cases() {
              return NumberAfter(body, "<overage>");
          },
          [](Client& c, const std::string& pw) {
-             // The body starts with "&" and carries the text unescaped, as the adapter sends it.
+             // The body starts with "&" and carries the text unescaped in UTF-8, as the
+             // adapter sends it.
              return c.Post("/sms.aspx?action=send&userid=1&account=acct&password=" + pw,
-                           "&mobile=" + Join(kNumbers, ',') + "&content=" + kText +
+                           "&mobile=" + Join(kNumbers, ',') + "&content=" + gbk::ToUtf8(kText) +
                                "&sendTime=2026-12-13 10:00:00&checkcontent=0",
                            "application/x-www-form-urlencoded");
          },
