@@ -1,7 +1,9 @@
 #include "cli/channel_probe.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <type_traits>
 
@@ -156,8 +158,9 @@ concept SubmitsSms = requires(T& adapter, const Submission& s, ProbeResult& resu
 };
 
 // The MMS submissions: the snapshot's document file, and what each adapter hands back.
+// The platform is given the scheduled minute, "%Y%m%d%H%M", as the MMS workflow gives it.
 int SubmitMms(CEmayMMS& adapter, const ChannelRequest& request, ProbeResult&) {
-    return adapter.SubmitMMS(request.sendType, request.document, request.time);
+    return adapter.SubmitMMS(request.sendType, request.document, request.time.substr(0, 12));
 }
 
 int SubmitMms(CImobileMMS& adapter, const ChannelRequest& request, ProbeResult& result) {
@@ -273,12 +276,46 @@ void AddBalance(ProbeResult& result, bool ok, std::int64_t count) {
                ok ? std::to_string(count) : std::string("balance query failed"));
 }
 
+// Line breaks in a value written as \r and \n, so that every result keeps to its one line; in
+// the tab-separated fields of a reply or report (tabs) also a tab as \t and a backslash as \\.
+// Escaped in UTF-8, where a backslash byte is never part of a character, as it may be in GBK.
+std::string Escaped(const std::string& utf8, bool tabs) {
+    std::string out;
+    for (char c : utf8) {
+        switch (c) {
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += tabs ? "\\t" : "\t";
+                break;
+            case '\\':
+                out += tabs ? "\\\\" : "\\";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// GBK fields as one UTF-8 value, separated by tabs.
+std::string Fields(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const std::string& field : fields) {
+        if (&field != fields.begin()) line += '\t';
+        line += Escaped(gbk::ToUtf8(field), true);
+    }
+    return line;
+}
+
 void AddReplies(ProbeResult& result, const ReceivedBuffer& buffer) {
     result.Add("count", std::to_string(buffer.Count()));
-    for (const ReceivedMessage& m : buffer.Entries()) {
-        result.Add("reply",
-                   gbk::ToUtf8(m.time + "\t" + m.mobile + "\t" + m.destId + "\t" + m.content));
-    }
+    for (const ReceivedMessage& m : buffer.Entries())
+        result.Add("reply", Fields({m.time, m.mobile, m.destId, m.content}));
 }
 
 template <class T>
@@ -327,7 +364,11 @@ ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
             int code =
                 Submit(adapter, {request.time, gbk::FromUtf8(request.text), request.ext}, details);
             result.Add("result", std::to_string(code));
-            for (auto& line : details.lines) result.lines.push_back(std::move(line));
+            for (auto& line : details.lines) {
+                // After a refusal the id buffer holds the provider's reason, not an id.
+                if (code != successCode && line.first == "message-id") line.first = "error";
+                result.lines.push_back(std::move(line));
+            }
             return code == successCode;
         };
     }
@@ -342,9 +383,8 @@ ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
             result.Add("count", std::to_string(count));
             for (int i = 0; i < count; ++i) {
                 const ReportRecord& r = records[i];
-                result.Add("report",
-                           gbk::ToUtf8(r.sourceId + "\t" + r.content2 + "\t" + r.content1 + "\t" +
-                                       r.submitTime + "\t" + r.doneTime + "\t" + r.userCode));
+                result.Add("report", Fields({r.sourceId, r.content2, r.content1, r.submitTime,
+                                             r.doneTime, r.userCode}));
             }
             return true;
         };
@@ -411,16 +451,28 @@ private:
 
 ChannelAdapterEntry Sdk(int channel, const char* name) {
     ChannelAdapterEntry entry{channel, ChannelKind::Sms, name, {}, {}, {}, {}, {}};
+    // The library answers amounts; the balance is counted in messages like every other
+    // channel's: the price first (a failed call or a price of 0 ends the query), then the
+    // amount divided by the price, rounded to the nearest message.
     entry.balance = [](const ChannelRequest& request, const ProviderSettings&,
                        ProbeResult& result) {
         SdkCall call(request, result);
         if (!call.Ready(request)) return false;
+        const std::string serial = gbk::FromUtf8(request.account);
+        std::string price;
         std::string amount;
         result.lines.clear();
-        if (!call.Done(call.Proxy().GetBalance(gbk::FromUtf8(request.account), amount)))
-            return false;
+        if (!call.Done(call.Proxy().GetPrice(serial, price))) return false;
+        const double fee = std::strtod(price.c_str(), nullptr);
         result.lines.clear();
-        AddUtf8(result, "balance", amount);
+        if (fee == 0) {
+            AddBalance(result, false, 0);
+            return false;
+        }
+        if (!call.Done(call.Proxy().GetBalance(serial, amount))) return false;
+        result.lines.clear();
+        const double count = std::strtod(amount.c_str(), nullptr) / fee + 0.5;
+        AddBalance(result, true, static_cast<std::int64_t>(count));
         return true;
     };
     entry.sendSms = [](const ChannelRequest& request, const ProviderSettings&,
@@ -600,7 +652,9 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     ChannelRequest inHome = request;
     inHome.home = home.string();
     ProbeResult result = RunChannelProbe(inHome, ProviderSettings::InProgramFolder(home));
-    for (const auto& [key, value] : result.lines) out << key << ": " << value << "\n";
+    // A provider's text may hold line breaks; every result stays on its own line.
+    for (const auto& [key, value] : result.lines)
+        out << key << ": " << Escaped(value, false) << "\n";
     if (result.exitCode == kExitUnavailable) {
         // The reason is already on the error line of the output; say it on stderr as well
         // so scripts that only watch stderr see why nothing was called.

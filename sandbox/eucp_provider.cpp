@@ -36,7 +36,6 @@ Answer CodeAnswer(int code, const std::string& more = {}) {
     return {200, body, "text/plain; charset=gbk"};
 }
 
-
 std::string Price(const SandboxServer& sandbox) {
     std::string price = sandbox.Setting(kEucpProvider, "Price");
     return price.empty() ? kEucpDefaultPrice : price;
@@ -117,8 +116,10 @@ Answer Receive(SandboxServer& sandbox, const Call& call) {
     if (!account) return CodeAnswer(code);
     std::string lines;
     for (const Reply& reply : sandbox.TakeReplies(kEucpProvider, account->name, 100000)) {
-        lines += "mobile=" + PercentEncodeAll(reply.sender) + "&dest=" + PercentEncodeAll(reply.destId) +
-                 "&text=" + PercentEncodeAll(reply.text) + "&time=" + PercentEncodeAll(reply.time) + "\n";
+        lines += "mobile=" + PercentEncodeAll(reply.sender) +
+                 "&dest=" + PercentEncodeAll(reply.destId) +
+                 "&text=" + PercentEncodeAll(reply.text) + "&time=" + PercentEncodeAll(reply.time) +
+                 "\n";
     }
     return CodeAnswer(kOk, lines);
 }
@@ -127,8 +128,12 @@ Answer Transfer(SandboxServer& sandbox, const Call& call) {
     int code = 0;
     auto account = Authenticate(sandbox, call, code);
     if (!account) return CodeAnswer(code);
+    // The settings page forwards to up to ten numbers joined by ','.
     std::string mobile = call.Form("mobile");
-    if (mobile.empty() || !AllDigits(mobile)) return CodeAnswer(kTransferFailed);
+    std::vector<std::string> numbers = SplitNumbers(mobile);
+    if (numbers.empty()) return CodeAnswer(kTransferFailed);
+    for (const std::string& number : numbers)
+        if (!AllDigits(number)) return CodeAnswer(kTransferFailed);
     sandbox.SetSetting(kEucpProvider, TransferKey(account->name), mobile);
     return CodeAnswer(kOk);
 }

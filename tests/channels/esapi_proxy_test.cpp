@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "channels/received_buffer.h"
+#include "common/ui.h"
 #include "sandbox/eucp_provider.h"
 #include "sandbox/sandbox_server.h"
-#include "common/ui.h"
 
 namespace mervane {
 namespace {
@@ -211,21 +211,53 @@ TEST_F(EsapiProxyLibrary, KeyDecidesAccess) {
     EXPECT_EQ(m_proxy->GetBalance("", amount), 100);
 }
 
+// Each of the four submissions puts its texts in the export's own argument order.
 TEST_F(EsapiProxyLibrary, SubmissionsReachTheJournalWithTheirGbkText) {
-    EXPECT_EQ(m_proxy->SendSMS(kSerial, "13900000001,13900000002", "你好 & =", "3"), 1);
-    EXPECT_EQ(m_proxy->SendScheSMSEx(kSerial, "13900000003", "定时", "20300102030405", "88", "3"),
-              1);
-    auto journal = m_sandbox.Journal();
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[0].numbers, (std::vector<std::string>{"13900000001", "13900000002"}));
-    EXPECT_EQ(journal[0].text, "你好 & =");
-    EXPECT_EQ(journal[0].sendTime, "");
-    EXPECT_EQ(journal[1].text, "定时");
-    EXPECT_EQ(journal[1].sendTime, "20300102030405");
-    EXPECT_EQ(journal[1].extension, "88");
+    struct Case {
+        const char* name;
+        std::function<int(ESAPI_Proxy&)> send;
+        const char* text;
+        const char* time;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"SendSMS",
+         [](ESAPI_Proxy& p) {
+             return p.SendSMS(kSerial, "13900000001,13900000002", "你好 & =", "3");
+         },
+         "你好 & =", "", ""},
+        {"SendSMSEx",
+         [](ESAPI_Proxy& p) {
+             return p.SendSMSEx(kSerial, "13900000001,13900000002", "扩展", "77", "3");
+         },
+         "扩展", "", "77"},
+        {"SendScheSMS",
+         [](ESAPI_Proxy& p) {
+             return p.SendScheSMS(kSerial, "13900000001,13900000002", "定时", "20300102030405",
+                                  "3");
+         },
+         "定时", "20300102030405", ""},
+        {"SendScheSMSEx",
+         [](ESAPI_Proxy& p) {
+             return p.SendScheSMSEx(kSerial, "13900000001,13900000002", "定时扩展",
+                                    "20300102030405", "88", "3");
+         },
+         "定时扩展", "20300102030405", "88"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.send(*m_proxy), 1) << c.name;
+        auto journal = m_sandbox.Journal();
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back().numbers, (std::vector<std::string>{"13900000001", "13900000002"}))
+            << c.name;
+        EXPECT_EQ(journal.back().text, c.text) << c.name;
+        EXPECT_EQ(journal.back().sendTime, c.time) << c.name;
+        EXPECT_EQ(journal.back().extension, c.extension) << c.name;
+    }
+    EXPECT_EQ(m_sandbox.Journal().size(), 4u);
     std::string amount;
     EXPECT_EQ(m_proxy->GetBalance(kSerial, amount), 1);
-    EXPECT_EQ(amount, "0.70");
+    EXPECT_EQ(amount, "0.20");
 }
 
 TEST_F(EsapiProxyLibrary, RefusedSubmissionsCarryTheServersCode) {
@@ -278,6 +310,10 @@ TEST_F(EsapiProxyLibrary, TransferIsRegisteredAndCancelled) {
     EXPECT_EQ(m_proxy->CancelTransfer(kSerial), 1);
     EXPECT_EQ(sandbox::EucpTransfer(m_sandbox, kSerial), "");
     EXPECT_EQ(m_proxy->RegistryTransfer(kSerial, ""), 14);
+    EXPECT_EQ(m_proxy->RegistryTransfer(kSerial, "1380013800a"), 14);
+    // The settings page forwards to several numbers at once.
+    EXPECT_EQ(m_proxy->RegistryTransfer(kSerial, "13800138000,13900139000"), 1);
+    EXPECT_EQ(sandbox::EucpTransfer(m_sandbox, kSerial), "13800138000,13900139000");
 }
 
 TEST_F(EsapiProxyLibrary, NetworkTroubleGivesCodesNotHangs) {

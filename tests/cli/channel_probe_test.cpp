@@ -103,6 +103,11 @@ TEST_F(ChannelProbeTest, RefusedSubmissionsExitOneWithTheProviderText) {
     EXPECT_EQ(Run("send-sms", 14, {"--to", "13800000001", "--text", "hi"}), 1);
     EXPECT_EQ(m_out.str(), "result: 1001\nerror: " + gbk::ToUtf8("余额不足！") + "\n");
 
+    // A refusal's reason in the id buffer is an error, not a message id.
+    m_sandbox.SetFault("CTengmediahttpSMS", {.refusal = "-13:余额不足"});
+    EXPECT_EQ(Run("send-sms", 3, {"--to", "13800000001", "--text", "hi"}), 1);
+    EXPECT_EQ(m_out.str(), "result: -13\nerror: " + gbk::ToUtf8("余额不足") + "\n");
+
     m_sandbox.SetFault("CHezhongsizhuanghttpSMS", {.refusal = "内容含有敏感词"});
     EXPECT_EQ(Run("send-sms", 9, {"--to", "13800000001", "--text", "hi"}), 1);
     EXPECT_EQ(m_out.str(), "result: -1\nerror: " + gbk::ToUtf8("内容含有敏感词") + "\n");
