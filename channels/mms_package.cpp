@@ -135,7 +135,7 @@ bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
     // subject to every number of the batch: refuse it instead.
     const std::filesystem::path document(LocalPath(documentPath));
     std::error_code error;
-    if (!std::filesystem::is_regular_file(document, error) || !files::ReadFile(document))
+    if (!std::filesystem::is_regular_file(document, error) || !std::ifstream(document))
         return false;
     IniFile ini{document};
     IniBatch batch(ini);
