@@ -1,13 +1,14 @@
 // Client-side cost of a submission through CBaixinhttpSMS (HTTP form) and CImobileSMS (SOAP
 // "Service1") against a plain libcurl loop that sends the same requests: 100,000 numbers in
-// batches of 200 (500 requests per iteration, three iterations) to the in-process sandbox. Both
-// sides open one connection per request, as the adapters do.
+// batches of 200 (500 requests per iteration, three iterations) to the in-process sandbox. The
+// plain loop opens one connection per request, as CBaixinhttpSMS does (the SOAP proxy keeps its
+// connection between calls); the two sides take turns request by request.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -78,27 +79,18 @@ double g_plainSeconds = 0;
 double g_soapAdapterSeconds = 0;
 double g_soapPlainSeconds = 0;
 
-void Adapter(benchmark::State& state) {
-    Bench& bench = Shared();
-    CBaixinhttpSMS adapter(ProviderSettings::InProgramFolder(bench.home));
-    adapter.m_strAccount = "bench";
-    adapter.m_strPassword = "pw";
-    double total = 0;
-    long requests = 0;
-    for (auto _ : state) {
-        for (const std::string& numbers : bench.batches) {
-            adapter.m_strMobiles = numbers;
-            auto start = std::chrono::steady_clock::now();
-            int code = adapter.SubmitSMS("", kText, "", "");
-            total +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (code != 1) state.SkipWithError("submission refused");
-            ++requests;
-        }
-    }
-    g_adapterSeconds = total / requests;
-    state.counters["us_per_request"] = g_adapterSeconds * 1e6;
-    state.SetItemsProcessed(requests);
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Client time of one call.
+template <typename Call>
+double Timed(Call call) {
+    const double start = Now();
+    call();
+    return Now() - start;
 }
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
@@ -128,22 +120,33 @@ CURLcode PlainPost(const std::string& url, const std::vector<std::string>& heade
     return rc;
 }
 
-void PlainCurl(benchmark::State& state) {
+// Sends every batch twice, through the adapter and through the plain loop in turn, so that
+// both sides meet the same load of the machine and the same state of the sandbox.
+void Baixin(benchmark::State& state) {
     Bench& bench = Shared();
+    CBaixinhttpSMS adapter(ProviderSettings::InProgramFolder(bench.home));
+    adapter.m_strAccount = "bench";
+    adapter.m_strPassword = "pw";
     const std::string url = "http://127.0.0.1:" + std::to_string(bench.port) +
                             "/SendSms.asp?Account=bench&Password=pw&Content=" + kText + "&Channel=";
-    double total = 0;
+    double adapterTotal = 0;
+    double plainTotal = 0;
     long requests = 0;
     for (auto _ : state) {
         for (const std::string& numbers : bench.batches) {
+            adapter.m_strMobiles = numbers;
+            int code = 0;
+            adapterTotal += Timed([&] { code = adapter.SubmitSMS("", kText, "", ""); });
+            if (code != 1) state.SkipWithError("submission refused");
+
             const std::string body = "Phones=" + numbers;
-            auto start = std::chrono::steady_clock::now();
             std::string answer;
             long status = 0;
-            const CURLcode rc = PlainPost(
-                url, {"Content-Type: application/x-www-form-urlencoded"}, body, answer, status);
-            total +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            CURLcode rc = CURLE_OK;
+            plainTotal += Timed([&] {
+                rc = PlainPost(url, {"Content-Type: application/x-www-form-urlencoded"}, body,
+                               answer, status);
+            });
             if (rc != CURLE_OK || status != 200 || answer != "0")
                 state.SkipWithError(("plain request failed: " + std::to_string(rc) + " " +
                                      std::to_string(status) + " " + answer)
@@ -151,40 +154,22 @@ void PlainCurl(benchmark::State& state) {
             ++requests;
         }
     }
-    g_plainSeconds = total / requests;
-    state.counters["us_per_request"] = g_plainSeconds * 1e6;
-    state.SetItemsProcessed(requests);
+    g_adapterSeconds = adapterTotal / requests;
+    g_plainSeconds = plainTotal / requests;
+    state.counters["adapter_us"] = g_adapterSeconds * 1e6;
+    state.counters["plain_us"] = g_plainSeconds * 1e6;
+    state.SetItemsProcessed(requests * 2);
 }
 
-void SoapAdapter(benchmark::State& state) {
+// The same, for CImobileSMS; the plain side posts the same envelopes and headers as the
+// adapter's, composed before the clock starts.
+void Imobile(benchmark::State& state) {
     Bench& bench = Shared();
     CImobileSMS adapter(ProviderSettings::InProgramFolder(bench.home));
     adapter.m_strAccount = "bench";
     adapter.m_strPassword = "pw";
     adapter.m_strCorpID = "corp";
     adapter.m_strPrdID = "prd";
-    double total = 0;
-    long requests = 0;
-    for (auto _ : state) {
-        for (const std::string& numbers : bench.batches) {
-            adapter.m_strMobiles = numbers;
-            char id[64] = {};
-            auto start = std::chrono::steady_clock::now();
-            int code = adapter.SubmitSMS(kText, id);
-            total +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (code != 0) state.SkipWithError("SOAP submission refused");
-            ++requests;
-        }
-    }
-    g_soapAdapterSeconds = total / requests;
-    state.counters["us_per_request"] = g_soapAdapterSeconds * 1e6;
-    state.SetItemsProcessed(requests);
-}
-
-// The same envelopes and headers as the adapter's, composed before the clock starts.
-void SoapPlainCurl(benchmark::State& state) {
-    Bench& bench = Shared();
     const std::string ns = "http://tempuri.org/";
     const std::string url =
         "http://127.0.0.1:" + std::to_string(bench.soapPort) + std::string(CService1T::kPath);
@@ -196,20 +181,25 @@ void SoapPlainCurl(benchmark::State& state) {
              SoapParam::String("scorpid", "corp"), SoapParam::String("sprdid", "prd"),
              SoapParam::String("sdst", numbers), SoapParam::String("smsg", kText)}));
     }
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(bench.soapPort);
-    const std::string action = "SOAPAction: " + SoapEnvelope::Action(ns, "g_Submit");
-    double total = 0;
+    const std::vector<std::string> headers = {
+        "Host: 127.0.0.1:" + std::to_string(bench.soapPort),
+        "Content-Type: text/xml; charset=utf-8",
+        "SOAPAction: " + SoapEnvelope::Action(ns, "g_Submit"), "Accept: text/xml"};
+    double adapterTotal = 0;
+    double plainTotal = 0;
     long requests = 0;
     for (auto _ : state) {
-        for (const std::string& body : bodies) {
-            auto start = std::chrono::steady_clock::now();
+        for (std::size_t b = 0; b < bench.batches.size(); ++b) {
+            adapter.m_strMobiles = bench.batches[b];
+            char id[64] = {};
+            int code = -1;
+            adapterTotal += Timed([&] { code = adapter.SubmitSMS(kText, id); });
+            if (code != 0) state.SkipWithError("SOAP submission refused");
+
             std::string answer;
             long status = 0;
-            const CURLcode rc = PlainPost(
-                url, {host, "Content-Type: text/xml; charset=utf-8", action, "Accept: text/xml"},
-                body, answer, status);
-            total +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            CURLcode rc = CURLE_OK;
+            plainTotal += Timed([&] { rc = PlainPost(url, headers, bodies[b], answer, status); });
             if (rc != CURLE_OK || status != 200 ||
                 answer.find("<State>0</State>") == std::string::npos)
                 state.SkipWithError(("plain SOAP request failed: " + std::to_string(rc) + " " +
@@ -218,15 +208,15 @@ void SoapPlainCurl(benchmark::State& state) {
             ++requests;
         }
     }
-    g_soapPlainSeconds = total / requests;
-    state.counters["us_per_request"] = g_soapPlainSeconds * 1e6;
-    state.SetItemsProcessed(requests);
+    g_soapAdapterSeconds = adapterTotal / requests;
+    g_soapPlainSeconds = plainTotal / requests;
+    state.counters["adapter_us"] = g_soapAdapterSeconds * 1e6;
+    state.counters["plain_us"] = g_soapPlainSeconds * 1e6;
+    state.SetItemsProcessed(requests * 2);
 }
 
-BENCHMARK(PlainCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Adapter)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SoapPlainCurl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SoapAdapter)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Baixin)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Imobile)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
