@@ -1,8 +1,6 @@
 #include "channels/esapi_proxy.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,61 +12,13 @@
 #include "common/ui.h"
 #include "sandbox/eucp_provider.h"
 #include "sandbox/sandbox_server.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/scripted_ui.h"
 
 namespace mervane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records the message boxes; nothing else of the Ui is used by the channel.
-class RecordingUi : public Ui {
-public:
-    std::vector<std::string> boxes;
-
-    int MessageBox(const std::string& text, MsgButtons, MsgIcon) override {
-        boxes.push_back(text);
-        return kIdOk;
-    }
-    int PopupMenu(const std::vector<MenuItem>&) override { return 0; }
-    std::optional<std::string> OpenFileDialog(const FileDialogSpec&) override { return {}; }
-    std::optional<std::string> SaveFileDialog(const FileDialogSpec&) override { return {}; }
-    std::optional<std::string> PromptString(const std::string&, const std::string&,
-                                            const std::string&, std::size_t) override {
-        return {};
-    }
-    void ShowBusy(const std::string&) override {}
-    void HideBusy() override {}
-    void PlaySound(const std::string&) override {}
-    void OpenHelp(const std::string&) override {}
-    void ShowAbout() override {}
-    LoginChoice LoginDialog(LoginForm&) override { return LoginChoice::Exit; }
-    bool NewUserDialog(NewUserForm&) override { return false; }
-    bool ChangePasswordDialog(ChangePwdForm&) override { return false; }
-    void StartTimer(int, int) override {}
-    void KillTimer(int) override {}
-    void PostMessage(int, std::int64_t, std::int64_t) override {}
-    void MinimizeWindow() override {}
-    void RestoreWindow() override {}
-    bool IsWindowMinimized() const override { return false; }
-    void EndDialog() override {}
-};
-
-// A fresh, empty program folder per test.
-class ProgramFolder {
-public:
-    ProgramFolder() {
-        std::string pattern = (fs::temp_directory_path() / "esapi-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~ProgramFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // Every operation, so that "all of them" is checked and not a sample.
 std::vector<std::pair<const char*, std::function<int(ESAPI_Proxy&)>>> AllOperations() {
@@ -93,26 +43,26 @@ std::vector<std::pair<const char*, std::function<int(ESAPI_Proxy&)>>> AllOperati
 }
 
 TEST(EsapiProxyWithoutLibrary, SaysSoOnceAndAnswersMinusOneEverywhere) {
-    ProgramFolder folder;
-    RecordingUi ui;
+    test::ProgramFolder folder;
+    test::ScriptedUi ui;
     ReceivedBuffer buffer;
     ESAPI_Proxy proxy(ui, buffer, folder.Path());
     EXPECT_FALSE(proxy.Loaded());
-    ASSERT_EQ(ui.boxes, std::vector<std::string>{"未找到动态库:EUCPComm.DLL!"});
+    ASSERT_EQ(ui.messages, std::vector<std::string>{"未找到动态库:EUCPComm.DLL!"});
     for (auto& [name, operation] : AllOperations()) EXPECT_EQ(operation(proxy), -1) << name;
     EXPECT_EQ(buffer.Count(), 0);
     proxy.ShowError(-1);
-    EXPECT_EQ(ui.boxes.back(), "加载 EUCPComm.DLL 动态库失败");
+    EXPECT_EQ(ui.messages.back(), "加载 EUCPComm.DLL 动态库失败");
 }
 
 TEST(EsapiProxyWithoutLibrary, ALibraryThatWillNotLoadHasItsOwnMessage) {
-    ProgramFolder folder;
+    test::ProgramFolder folder;
     std::ofstream(folder.Path() / ESAPI_Proxy::kLibraryName) << "not a shared object";
-    RecordingUi ui;
+    test::ScriptedUi ui;
     ReceivedBuffer buffer;
     ESAPI_Proxy proxy(ui, buffer, folder.Path());
     EXPECT_FALSE(proxy.Loaded());
-    EXPECT_EQ(ui.boxes, std::vector<std::string>{"LoadLibrary() EUCPComm.DLL 失败!"});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"LoadLibrary() EUCPComm.DLL 失败!"});
     EXPECT_EQ(proxy.SendSMS("SN", "139", "t", "3"), -1);
 }
 
@@ -141,13 +91,13 @@ TEST(EsapiProxyErrors, CodeTable) {
 }
 
 TEST(EsapiProxyErrors, ShowErrorGoesThroughTheUi) {
-    ProgramFolder folder;
-    RecordingUi ui;
+    test::ProgramFolder folder;
+    test::ScriptedUi ui;
     ReceivedBuffer buffer;
     ESAPI_Proxy proxy(ui, buffer, folder.Path());
-    ui.boxes.clear();
+    ui.messages.clear();
     proxy.ShowError(101);
-    EXPECT_EQ(ui.boxes, std::vector<std::string>{"网络故障"});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"网络故障"});
 }
 
 TEST(EsapiProxyReplies, OnlyFlaggedRepliesAreStoredAndNoMoreThan999) {
@@ -188,14 +138,14 @@ protected:
         setenv("MERVANE_EUCP_SERVER", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
     }
 
-    ProgramFolder m_folder;
-    RecordingUi m_ui;
+    test::ProgramFolder m_folder;
+    test::ScriptedUi m_ui;
     ReceivedBuffer m_buffer;
     sandbox::SandboxServer m_sandbox;
     std::unique_ptr<ESAPI_Proxy> m_proxy;
 };
 
-TEST_F(EsapiProxyLibrary, LoadsFromTheProgramFolderSilently) { EXPECT_TRUE(m_ui.boxes.empty()); }
+TEST_F(EsapiProxyLibrary, LoadsFromTheProgramFolderSilently) { EXPECT_TRUE(m_ui.messages.empty()); }
 
 TEST_F(EsapiProxyLibrary, KeyDecidesAccess) {
     std::string amount;
