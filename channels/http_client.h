@@ -31,6 +31,9 @@ struct HttpResponse {
     bool transferred = false;
     Failure failure = Failure::None;
     bool timedOut = false;
+    // Some bytes of the request went out: the server may have acted on it even when no answer
+    // came back. False when the connection was never made.
+    bool requestSent = false;
     long status = 0;
     std::string body;                  // the answer's bytes as they came
     std::string contentType;           // the Content-Type header, empty when none

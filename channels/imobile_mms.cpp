@@ -28,6 +28,8 @@ int CImobileMMS::SubmitMMS(const std::string& documentPath, char* messageId) {
     CSubmitState state;
     bool called = false;
     for (int attempt = 1; attempt <= kAttempts && !called; ++attempt) {
+        // Once the platform may have taken the numbers, another call could send them twice.
+        if (attempt > 1 && !m_proxy.LastResult().SafeToRepeat()) break;
         if (attempt > 1) soap_adapter::Pause(kRetryPauseMs);
         called =
             m_proxy.SubmitMms(m_strAccount, m_strPassword, m_strCorpID, m_strPrdID, m_strMobiles,

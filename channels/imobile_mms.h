@@ -11,7 +11,8 @@ namespace mervane {
 class ProviderSettings;
 
 // MMS channel 1: the Imobile platform through the SOAP service "MmsWebInterface". Packages go
-// as the length-prefixed container; a failed call is tried three times in all.
+// as the length-prefixed container; a call that cannot have reached the platform is tried
+// three times in all.
 class CImobileMMS {
 public:
     static constexpr int kAttempts = 3;
@@ -21,9 +22,9 @@ public:
 
     void PrepareFolders(const std::filesystem::path& programFolder);
     bool UseProxy(const std::string& host, const std::string& port);
-    // 1 document, 2 SMIL, 3 container, 4 container missing, 5 no memory, 6 all three calls
-    // failed, otherwise the platform's State (0 accepted, its id then in messageId, at most 63
-    // bytes of a zeroed 64-byte buffer).
+    // 1 document, 2 SMIL, 3 container, 4 container missing, 5 no memory, 6 the call failed
+    // (three times, or once when the platform may have taken it), otherwise the platform's State (0
+    // accepted, its id then in messageId, at most 63 bytes of a zeroed 64-byte buffer).
     int SubmitMMS(const std::string& documentPath, char* messageId);
 
     CMmsWebInterfaceT& Proxy() { return m_proxy; }

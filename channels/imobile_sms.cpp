@@ -30,7 +30,8 @@ int CImobileSMS::SubmitSMS(const std::string& text, char* messageId) {
                              text, state) == SoapStatus::Ok) {
             break;
         }
-        if (attempt == kAttempts) return 6;
+        // Once the platform may have taken the numbers, another call could send them twice.
+        if (attempt == kAttempts || !m_proxy.LastResult().SafeToRepeat()) return 6;
         soap_adapter::Pause(kRetryPauseMs);
     }
     if (state.State == 0) http_sms::CopyId(messageId, 63, state.MsgID);

@@ -10,7 +10,8 @@ namespace mervane {
 class ProviderSettings;
 
 // SMS channel 1 (and the balance of MMS channel 1): the Imobile platform through the SOAP
-// service "Service1". A failed submission call is tried three times in all.
+// service "Service1". A submission call that cannot have reached the platform is tried three
+// times in all.
 class CImobileSMS {
 public:
     static constexpr int kAttempts = 3;
@@ -20,7 +21,8 @@ public:
 
     bool UseProxy(const std::string& host, const std::string& port);
     bool GetSMSBalance(std::int64_t& count);
-    // The platform's State (0 accepted), or 6 when all three calls failed. On State 0 the
+    // The platform's State (0 accepted), or 6 when the call failed (three times, or once when
+    // the platform may have taken it: no answer in time, a cut-off answer, a fault). On State 0 the
     // platform's id goes, at most 63 bytes, into messageId (64 bytes, zeroed by the caller).
     int SubmitSMS(const std::string& text, char* messageId);
 

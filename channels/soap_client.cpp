@@ -85,10 +85,10 @@ SoapResult SoapClient::Call(std::string_view operation, const std::vector<SoapPa
                 result.status = SoapStatus::ReadFailure;
                 break;
             case HttpResponse::Failure::Timeout:
-                // A time-out before any answer counts as a connect failure, during one as a
-                // cut-off answer.
+                // A time-out before the request went out counts as a connect failure; after it
+                // the answer is missing, and the service may well have acted on the request.
                 result.status =
-                    response.status == 0 ? SoapStatus::ConnectFailure : SoapStatus::ReadFailure;
+                    response.requestSent ? SoapStatus::ReadFailure : SoapStatus::ConnectFailure;
                 break;
             default:
                 result.status = SoapStatus::ConnectFailure;

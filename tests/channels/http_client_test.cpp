@@ -146,6 +146,7 @@ TEST_F(HttpClientTest, ASlowServerHitsTheTimeOutAndTheWaitHookRuns) {
     long long elapsed = MonotonicMs() - start;
     EXPECT_FALSE(slow.transferred);
     EXPECT_TRUE(slow.timedOut);
+    EXPECT_TRUE(slow.requestSent);
     EXPECT_EQ(slow.failure, HttpResponse::Failure::Timeout);
     EXPECT_FALSE(slow.error.empty());
     EXPECT_GE(elapsed, 900);
@@ -170,6 +171,7 @@ TEST_F(HttpClientTest, AClosedPortFailsFast) {
     EXPECT_FALSE(response.transferred);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.failure, HttpResponse::Failure::Connect);
+    EXPECT_FALSE(response.requestSent);
 
     HttpResponse badHost = m_client.Get("http://no-such-host.invalid/x");
     EXPECT_FALSE(badHost.transferred);

@@ -255,6 +255,33 @@ TEST_F(SoapAdaptersTest, ImobileSmsRetriesThreeTimes) {
     EXPECT_EQ(m_sandbox.Journal().size(), 1u);
 }
 
+// A platform that may have taken the numbers gets no second call: the answer was cut off, or
+// none came in time, after the request had gone out.
+TEST_F(SoapAdaptersTest, ImobileNeverRepeatsASubmissionThePlatformMayHaveTaken) {
+    CImobileSMS sms(Settings());
+    Fill(sms);
+    char id[64] = {};
+    m_sandbox.SetFault(sb::kSoapImobileSms, {.truncated = true});
+    EXPECT_EQ(sms.SubmitSMS("x", id), 6);
+    EXPECT_EQ(m_sandbox.Journal().size(), 1u);
+
+    m_sandbox.ClearJournal();
+    sms.Proxy().SetTimeoutSeconds(1);
+    m_sandbox.SetFault(sb::kSoapImobileSms, {.delayMs = 1500});
+    EXPECT_EQ(sms.SubmitSMS("x", id), 6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(m_sandbox.Journal().size(), 1u) << "the slow platform took it once";
+
+    CImobileMMS mms(Settings());
+    Fill(mms);
+    mms.PrepareFolders(m_folder);
+    m_sandbox.ClearJournal();
+    m_sandbox.SetFault(sb::kSoapImobileMms, {.truncated = true});
+    EXPECT_EQ(mms.SubmitMMS(m_document, id), 6);
+    EXPECT_EQ(m_sandbox.Journal().size(), 1u);
+    EXPECT_TRUE(PackageFilesGone());
+}
+
 TEST_F(SoapAdaptersTest, ImobileMmsSendsTheContainer) {
     CImobileMMS mms(Settings());
     Fill(mms);
@@ -275,11 +302,16 @@ TEST_F(SoapAdaptersTest, ImobileMmsSendsTheContainer) {
     char untouched[64] = {};
     EXPECT_EQ(mms.SubmitMMS(m_document, untouched), 3);
     EXPECT_EQ(untouched[0], 0);
-    m_sandbox.SetFault(sb::kSoapImobileMms, {.status = 500});
+    m_sandbox.SetFault(sb::kSoapImobileMms, {.status = 503});
     m_requests = 0;
     EXPECT_EQ(mms.SubmitMMS(m_document, untouched), 6);
     EXPECT_EQ(m_requests, 3);
     EXPECT_TRUE(PackageFilesGone());
+    // A server error after the request was read is not repeated.
+    m_sandbox.SetFault(sb::kSoapImobileMms, {.status = 500});
+    m_requests = 0;
+    EXPECT_EQ(mms.SubmitMMS(m_document, untouched), 6);
+    EXPECT_EQ(m_requests, 1);
 }
 
 TEST_F(SoapAdaptersTest, MdBalanceAndSmsSubmission) {

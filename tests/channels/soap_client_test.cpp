@@ -105,10 +105,12 @@ TEST(SoapClient, AcceptedFaultAndServerErrorAnswers) {
     SoapResult fault = client.Call("SendMMS", {});
     EXPECT_EQ(fault.status, SoapStatus::Fault);
     EXPECT_EQ(fault.faultString, "Server was unable to read request.");
+    EXPECT_FALSE(fault.SafeToRepeat()) << "the service read the request and decided";
 
     SoapResult busy = client.Call("SendMMS", {});
     EXPECT_EQ(busy.status, SoapStatus::ServerError);
     EXPECT_EQ(busy.httpStatus, 503);
+    EXPECT_TRUE(busy.SafeToRepeat()) << "unavailable: nothing was taken";
     // All three on one connection.
     EXPECT_EQ(server.Connections(), 1);
 }
@@ -148,6 +150,7 @@ TEST(SoapClient, CutOffAnswersAndSilentServersFail) {
     SoapResult cutOff = client.Call("balance", {});
     EXPECT_EQ(cutOff.status, SoapStatus::ReadFailure);
     EXPECT_FALSE(cutOff.hasResult);
+    EXPECT_FALSE(cutOff.SafeToRepeat());
 
     RawServer silent([](const std::string&) { return RawServer::Answer{"", false, true}; });
     client.SetEndpoint(Url(silent.Port(), "/webservice.asmx"));
@@ -156,10 +159,23 @@ TEST(SoapClient, CutOffAnswersAndSilentServersFail) {
     SoapResult timedOut = client.Call("balance", {});
     long long elapsed = MonotonicMs() - start;
     EXPECT_FALSE(timedOut.Ok());
-    EXPECT_EQ(timedOut.status, SoapStatus::ConnectFailure);
+    // The request went out: the service may have acted on it although no answer came.
+    EXPECT_EQ(timedOut.status, SoapStatus::ReadFailure);
+    EXPECT_FALSE(timedOut.SafeToRepeat());
     EXPECT_GE(elapsed, 900);
     EXPECT_LT(elapsed, 3000);
     EXPECT_EQ(client.TimeoutSeconds(), 1);
+
+    // Nobody listening: the request never left.
+    int closedPort = 0;
+    {
+        RawServer gone([](const std::string&) { return RawServer::Answer{}; });
+        closedPort = gone.Port();
+    }
+    client.SetEndpoint(Url(closedPort, "/webservice.asmx"));
+    SoapResult refused = client.Call("balance", {});
+    EXPECT_EQ(refused.status, SoapStatus::ConnectFailure);
+    EXPECT_TRUE(refused.SafeToRepeat());
 }
 
 TEST(SoapClient, ProxyGetsTheAbsoluteRequestUri) {
