@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kSection = "CHongshuhttp";
 
-const char* UploadError(int code) {
+// The codes both MMS steps share.
+const char* LoginError(int code) {
     switch (code) {
         case -1:
             return "传递参数错误！";
@@ -23,6 +24,13 @@ const char* UploadError(int code) {
             return "非法ip访问！";
         case -4:
             return "账号状态异常！";
+        default:
+            return nullptr;
+    }
+}
+
+const char* UploadError(int code) {
+    switch (code) {
         case -5:
             return "未上传彩信文件！";
         case -6:
@@ -30,20 +38,12 @@ const char* UploadError(int code) {
         case -7:
             return "某帧有该文件类型，但未上传该类型文件！";
         default:
-            return nullptr;
+            return LoginError(code);
     }
 }
 
 const char* NumbersError(int code) {
     switch (code) {
-        case -1:
-            return "传递参数错误！";
-        case -2:
-            return "用户名或者密码错误！";
-        case -3:
-            return "非法ip访问！";
-        case -4:
-            return "账号状态异常！";
         case -5:
             return "mms_id非法！";
         case -6:
@@ -65,7 +65,7 @@ const char* NumbersError(int code) {
         case -14:
             return "扩展小号不合法(1-4位数字)！";
         default:
-            return nullptr;
+            return LoginError(code);
     }
 }
 
