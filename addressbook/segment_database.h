@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/number_database.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -11,7 +13,7 @@ namespace mervane {
 // The number-segment database DBMMSFile/mobile.db: table list(num, city, cardtype), one row per
 // 7-digit segment. Opened read-only at start-up when the file exists; without it the address
 // book simply goes without regions.
-class SegmentDatabase {
+class SegmentDatabase : public NumberDatabase {
 public:
     SegmentDatabase() = default;
     ~SegmentDatabase();
@@ -20,9 +22,9 @@ public:
 
     // Releases any previous connection first. False when the file is missing, is not a
     // database or has no table "list"; the file is never created or written.
-    bool Open(const std::string& path);
-    bool IsOpen() const { return m_db != nullptr; }
-    void Close();
+    bool Open(const std::string& path) override;
+    bool IsOpen() const override { return m_db != nullptr; }
+    void Close() override;
 
     // The city of the number's first seven characters, at most 16 bytes, or "未知" when the
     // segment is not listed. False on a closed database or a database error; region is then

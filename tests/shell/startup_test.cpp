@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "addressbook/segment_database.h"
 #include "shell/control_ids.h"
 #include "shell/instance_lock.h"
 #include "shell/tarvex_dlg.h"
@@ -34,6 +35,7 @@ protected:
         dlg = std::make_unique<CTarvexDlg>(ui, exe.empty() ? folder.ExecutablePath() : exe,
                                            folder.MovieChecksum());
         dlg->AttachRoom(RoomId::Mms, &mms);
+        dlg->AttachNumberDatabase(&segments);
         const bool ok = dlg->OnInitDialog();
         ui.RunPosted([&](const ScriptedUi::Posted& p) { dlg->OnMessage(p.message, p.wParam, p.lParam); });
         return ok;
@@ -42,6 +44,7 @@ protected:
     ProgramFolder folder;
     ScriptedUi ui;
     QuestionRoom mms;
+    SegmentDatabase segments;
     std::unique_ptr<CTarvexDlg> dlg;
 };
 
@@ -71,7 +74,7 @@ TEST_F(StartupTest, FreshInstallationCreatesFoldersAndRegistersFirstUser) {
     EXPECT_EQ(dlg->Controls().Check(ctl::kPermitRecvSms), 1);
     EXPECT_EQ(dlg->Controls().Check(ctl::kSmsSendNow), 1);
     EXPECT_EQ(dlg->Controls().Check(ctl::kPlayTimeThisFrame), 1);
-    EXPECT_FALSE(dlg->Segments().IsOpen());
+    EXPECT_FALSE(segments.IsOpen());
     // Nothing was written to the settings file by start-up.
     EXPECT_FALSE(std::filesystem::exists(folder.File("Parameter/sysconfig.ini")));
 }
@@ -172,7 +175,7 @@ TEST_F(StartupTest, SegmentDatabaseOpensWhenPresent) {
     sqlite3_close(db);
     ui.Register("dave", "1", "1");
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(dlg->Segments().IsOpen());
+    EXPECT_TRUE(segments.IsOpen());
 }
 
 TEST_F(StartupTest, CloseAsksRoomsAndCancelKeepsEverything) {
@@ -188,7 +191,7 @@ TEST_F(StartupTest, CloseAsksRoomsAndCancelKeepsEverything) {
     dlg->OnMessage(kWmClose, 0, 0);
     EXPECT_TRUE(ui.ended);
     EXPECT_TRUE(ui.timers.empty());
-    EXPECT_FALSE(dlg->Segments().IsOpen());
+    EXPECT_FALSE(segments.IsOpen());
 }
 
 TEST(InstanceLock, SecondCopyIsRefusedUntilTheFirstEnds) {
