@@ -27,7 +27,6 @@
 #include "channels/zhongshang_http_sms.h"
 #include "cli/console_ui.h"
 #include "common/gbk.h"
-#include "shell/working_folders.h"
 
 namespace mervane::cli {
 
@@ -276,38 +275,12 @@ void AddBalance(ProbeResult& result, bool ok, std::int64_t count) {
                ok ? std::to_string(count) : std::string("balance query failed"));
 }
 
-// Line breaks in a value written as \r and \n, so that every result keeps to its one line; in
-// the tab-separated fields of a reply or report (tabs) also a tab as \t and a backslash as \\.
-// Escaped in UTF-8, where a backslash byte is never part of a character, as it may be in GBK.
-std::string Escaped(const std::string& utf8, bool tabs) {
-    std::string out;
-    for (char c : utf8) {
-        switch (c) {
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += tabs ? "\\t" : "\t";
-                break;
-            case '\\':
-                out += tabs ? "\\\\" : "\\";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // GBK fields as one UTF-8 value, separated by tabs.
 std::string Fields(std::initializer_list<std::string> fields) {
     std::string line;
     for (const std::string& field : fields) {
         if (&field != fields.begin()) line += '\t';
-        line += Escaped(gbk::ToUtf8(field), true);
+        line += EscapeValue(gbk::ToUtf8(field));
     }
     return line;
 }
@@ -315,7 +288,7 @@ std::string Fields(std::initializer_list<std::string> fields) {
 void AddReplies(ProbeResult& result, const ReceivedBuffer& buffer) {
     result.Add("count", std::to_string(buffer.Count()));
     for (const ReceivedMessage& m : buffer.Entries())
-        result.Add("reply", Fields({m.time, m.mobile, m.destId, m.content}));
+        result.AddEscaped("reply", Fields({m.time, m.mobile, m.destId, m.content}));
 }
 
 template <class T>
@@ -383,7 +356,7 @@ ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
             result.Add("count", std::to_string(count));
             for (int i = 0; i < count; ++i) {
                 const ReportRecord& r = records[i];
-                result.Add("report", Fields({r.sourceId, r.content2, r.content1, r.submitTime,
+                result.AddEscaped("report", Fields({r.sourceId, r.content2, r.content1, r.submitTime,
                                              r.doneTime, r.userCode}));
             }
             return true;
@@ -632,35 +605,6 @@ ProbeResult RunChannelProbe(const ChannelRequest& request, const ProviderSetting
     }
     return Unavailable(channelName + " " + kindName + " (" + adapterName +
                        ") is not available in this build yet");
-}
-
-int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& defaultHome,
-                   std::ostream& out, std::ostream& err) {
-    ParsedCommandLine parsed = ParseCommandLine(args);
-    if (!parsed.request) {
-        err << "mervane-cli: " << parsed.error << "\n";
-        return kExitUnavailable;
-    }
-    const ChannelRequest& request = *parsed.request;
-    const std::filesystem::path home =
-        request.home ? std::filesystem::path(*request.home) : defaultHome;
-    if (!CreateWorkingFolders(home)) {
-        err << "mervane-cli: cannot create the working folders under " << home.string() << "\n";
-        return kExitFailed;
-    }
-    // The adapters that keep files or load the SDK library work in the program folder.
-    ChannelRequest inHome = request;
-    inHome.home = home.string();
-    ProbeResult result = RunChannelProbe(inHome, ProviderSettings::InProgramFolder(home));
-    // A provider's text may hold line breaks; every result stays on its own line.
-    for (const auto& [key, value] : result.lines)
-        out << key << ": " << Escaped(value, false) << "\n";
-    if (result.exitCode == kExitUnavailable) {
-        // The reason is already on the error line of the output; say it on stderr as well
-        // so scripts that only watch stderr see why nothing was called.
-        err << "mervane-cli: " << result.lines.front().second << "\n";
-    }
-    return result.exitCode;
 }
 
 }  // namespace mervane::cli

@@ -7,22 +7,28 @@
 #include <vector>
 
 #include "channels/provider_settings.h"
+#include "cli/command_family.h"
 #include "cli/command_line.h"
 
 namespace mervane::cli {
 
 // Exit statuses of the probe.
-inline constexpr int kExitSucceeded = 0;
-inline constexpr int kExitFailed = 1;       // the channel answered with a failure
-inline constexpr int kExitUnavailable = 2;  // bad arguments, or nothing to call for them
+inline constexpr int kExitSucceeded = kExitDone;
+inline constexpr int kExitFailed = kExitRefused;  // the channel answered with a failure
+inline constexpr int kExitUnavailable = kExitUsage;  // bad arguments, or nothing to call for them
 
 // What one probe printed: "key: value" lines (UTF-8) and the exit status.
 struct ProbeResult {
     std::vector<std::pair<std::string, std::string>> lines;
     int exitCode = kExitFailed;
 
-    void Add(std::string key, std::string value) {
-        lines.emplace_back(std::move(key), std::move(value));
+    // Values are kept as printed: escaped as every value of the command line is.
+    void Add(std::string key, const std::string& value) {
+        lines.emplace_back(std::move(key), EscapeValue(value));
+    }
+    // A value already escaped field by field (tab-separated fields).
+    void AddEscaped(std::string key, std::string line) {
+        lines.emplace_back(std::move(key), std::move(line));
     }
 };
 
@@ -48,11 +54,5 @@ std::string AdapterNameFor(int channel, ChannelKind kind);
 
 // Calls the adapter for the request with the settings of providers.ini.
 ProbeResult RunChannelProbe(const ChannelRequest& request, const ProviderSettings& settings);
-
-// The whole program: parses args (those after the program name), settles the program folder
-// (--home, else defaultHome), creates its missing working folders, runs the probe, writes the
-// result lines to out and a one-line error to err. Returns the exit status.
-int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& defaultHome,
-                   std::ostream& out, std::ostream& err);
 
 }  // namespace mervane::cli

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <string_view>
 
 namespace mervane::cli {
@@ -28,59 +27,18 @@ bool ValidNumbers(std::string_view text) {
     }
 }
 
-std::optional<ChannelOperation> OperationNamed(std::string_view name) {
-    static const std::map<std::string_view, ChannelOperation> operations = {
-        {"balance", ChannelOperation::Balance},  {"send-sms", ChannelOperation::SendSms},
-        {"send-mms", ChannelOperation::SendMms}, {"replies", ChannelOperation::Replies},
-        {"reports", ChannelOperation::Reports},
-    };
-    auto it = operations.find(name);
-    if (it == operations.end()) return std::nullopt;
-    return it->second;
-}
-
 ParsedCommandLine Refuse(std::string error) { return {std::nullopt, std::move(error)}; }
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    static const char* const kOptions[] = {"--home",     "--channel", "--kind", "--account",
-                                           "--password", "--extra",   "--to",   "--text",
-                                           "--document", "--time",    "--ext",  "--send-type"};
-    std::map<std::string, std::string> options;
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            words.push_back(arg);
-            continue;
-        }
-        if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions))
-            return Refuse("unknown option " + arg);
-        if (i + 1 >= args.size()) return Refuse("missing value for " + arg);
-        if (!options.emplace(arg, args[i + 1]).second) return Refuse(arg + " given twice");
-        ++i;
-    }
-
-    if (words.empty()) return Refuse("missing command (expected: channel)");
-    if (words[0] != "channel") return Refuse("unknown command " + words[0]);
-    if (words.size() < 2)
-        return Refuse("missing operation (balance, send-sms, send-mms, replies or reports)");
-    if (words.size() > 2) return Refuse("unexpected argument " + words[2]);
-
+ParsedCommandLine ChannelRequestFrom(ChannelOperation operation, const Invocation& invocation) {
     ChannelRequest request;
-    auto operation = OperationNamed(words[1]);
-    if (!operation) return Refuse("unknown operation " + words[1]);
-    request.operation = *operation;
-
+    request.operation = operation;
+    request.home = invocation.Home().string();
     auto take = [&](const char* name) -> std::optional<std::string> {
-        auto it = options.find(name);
-        if (it == options.end()) return std::nullopt;
-        return it->second;
+        if (!invocation.Has(name)) return std::nullopt;
+        return invocation.Value(name);
     };
-    for (const char* required : {"--channel", "--kind", "--account", "--password"}) {
-        if (!take(required)) return Refuse(std::string("missing ") + required);
-    }
 
     const std::string channel = *take("--channel");
     if (!AllDigits(channel) || channel.size() > 2 || std::stoi(channel) > 14)
@@ -96,8 +54,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return Refuse("--kind must be sms or mms");
     }
 
-    request.home = take("--home");
-    if (request.home && request.home->empty()) return Refuse("--home must name a folder");
     request.account = *take("--account");
     request.password = *take("--password");
     request.extra = take("--extra").value_or("");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_family.h"
+
 namespace mervane::cli {
 
 enum class ChannelOperation { Balance, SendSms, SendMms, Replies, Reports };
@@ -33,7 +35,8 @@ struct ParsedCommandLine {
     std::string error;
 };
 
-// args: the arguments after the program name.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The request of one "channel" command whose options the dispatcher has already checked
+// against the family's table (required options present, none unknown).
+ParsedCommandLine ChannelRequestFrom(ChannelOperation operation, const Invocation& invocation);
 
 }  // namespace mervane::cli

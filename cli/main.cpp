@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/channel_probe.h"
+#include "cli/command_family.h"
 
 // mervane-cli: a headless probe that calls one channel adapter directly.
 int main(int argc, char** argv) {

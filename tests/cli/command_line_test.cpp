@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/channel_probe.h"
+#include "cli/command_family.h"
+#include "shell/instance_lock.h"
 
 namespace mervane::cli {
 namespace {
@@ -15,12 +21,15 @@ std::vector<std::string> Base(const char* operation) {
 }
 
 TEST(CommandLineTest, ReadsEveryOption) {
-    auto args = Base("send-sms");
-    for (const char* extra :
-         {"--home", "/tmp/h", "--extra", "svc", "--to", "138,+8613900", "--text", "你好", "--time",
-          "20261213120000", "--ext", "01", "--send-type", "2"})
-        args.push_back(extra);
-    ParsedCommandLine parsed = ParseCommandLine(args);
+    std::ostringstream out, err;
+    Invocation invocation("/tmp/h", out, err);
+    const std::pair<const char*, const char*> options[] = {
+        {"--channel", "8"},  {"--kind", "sms"},         {"--account", "a"},
+        {"--password", "p"}, {"--extra", "svc"},         {"--to", "138,+8613900"},
+        {"--text", "你好"},  {"--time", "20261213120000"}, {"--ext", "01"},
+        {"--send-type", "2"}};
+    for (const auto& [option, value] : options) invocation.AddOption(option, value);
+    ParsedCommandLine parsed = ChannelRequestFrom(ChannelOperation::SendSms, invocation);
     ASSERT_TRUE(parsed.request) << parsed.error;
     const ChannelRequest& r = *parsed.request;
     EXPECT_EQ(r.operation, ChannelOperation::SendSms);
@@ -49,7 +58,9 @@ TEST(CommandLineTest, BadArgumentsGiveOneLineAndStatusTwo) {
         return args;
     };
     const Case cases[] = {
-        {{}, "missing command (expected: channel)"},
+        {{"--home"}, "missing value for --home"},
+        {{"--home", "", "channel"}, "--home must name a folder"},
+        {{"--verbose", "1", "channel"}, "unknown option --verbose"},
         {{"send", "balance"}, "unknown command send"},
         {{"channel"}, "missing operation (balance, send-sms, send-mms, replies or reports)"},
         {with("balance", {"extra-word"}), "unexpected argument extra-word"},
@@ -89,11 +100,51 @@ TEST(CommandLineTest, BadArgumentsGiveOneLineAndStatusTwo) {
 }
 
 TEST(CommandLineTest, SendMmsNeedsADocument) {
-    ParsedCommandLine parsed =
-        ParseCommandLine({"channel", "send-mms", "--channel", "2", "--kind", "mms", "--account",
-                          "a", "--password", "p", "--to", "138"});
-    EXPECT_FALSE(parsed.request);
-    EXPECT_EQ(parsed.error, "missing --document");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"channel", "send-mms", "--channel", "2", "--kind", "mms",
+                              "--account", "a", "--password", "p", "--to", "138"},
+                             "/nonexistent", out, err),
+              2);
+    EXPECT_EQ(err.str(), "mervane-cli: missing --document\n");
+}
+
+TEST(CommandLineTest, HelpListsEveryFamilyAndAMissingFamilyNamesThem) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"--help"}, "/nonexistent", out, err), 0);
+    for (const CommandFamily& family : Families())
+        for (const CommandSpec& command : family.commands)
+            EXPECT_NE(out.str().find("  " + family.name + " " + command.name), std::string::npos)
+                << command.name;
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunCommandLine({}, "/nonexistent", out2, err2), 2);
+    EXPECT_EQ(err2.str().rfind("mervane-cli: missing command (expected: channel", 0), 0u)
+        << err2.str();
+}
+
+TEST(CommandLineTest, CommandsThatChangeFilesWaitForTheDesktopClientToClose) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("mervane_cli_lock_" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    // This process's own lock folder, so that no other test run meets this lock.
+    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    int runs = 0;
+    CommandSpec spec;
+    spec.name = "touch";
+    spec.changesFiles = true;
+    spec.run = [&](Invocation&) { return ++runs, kExitDone; };
+    std::ostringstream out, err;
+    Invocation invocation(home, out, err);
+    {
+        // The client's lock, as the desktop client holds it while it runs.
+        InstanceLock client;
+        ASSERT_TRUE(client.Acquire(kInstanceMutexName));
+        EXPECT_EQ(RunCommand(spec, invocation), 1);
+        EXPECT_EQ(out.str(), "error: the desktop client is running; close it first\n");
+        EXPECT_EQ(runs, 0);
+    }
+    EXPECT_EQ(RunCommand(spec, invocation), 0);
+    EXPECT_EQ(runs, 1);
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
