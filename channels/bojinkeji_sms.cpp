@@ -32,7 +32,8 @@ int CBojinkejiSMS::SubmitSMS(const std::string&, const std::string& text, char (
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "Server"),
         "/CPDXT/SendSms?commandID=3&username=" + m_strAccount + "&password=" + m_strPassword +
-            "&mobile=" + m_strMobiles + "&content=" + text + "&needReport=1&split=false",
+            "&mobile=" + http_sms::WireNumbers(m_strMobiles) + "&content=" + text +
+            "&needReport=1&split=false",
         {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return -1;
     std::string_view answerText = result.answer;

@@ -58,7 +58,8 @@ int CHelisizhonghttpSMS::SubmitSMS(const std::string& sendTime, const std::strin
         HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
         "/service.asmx/SendMessage?Id=" + m_strServiceId + "&Name=" + m_strAccount +
             "&Psw=" + m_strPassword + "&Message=" + PercentEncodeHigh(gbk::ToUtf8(text)) +
-            "&Phone=" + m_strMobiles + "&Timestamp=" + WireTimestamp(sendTime),
+            "&Phone=" + http_sms::WireNumbers(m_strMobiles) +
+            "&Timestamp=" + WireTimestamp(sendTime),
         {}, {"Content-Type: text/xml;charset=utf-8"}, HttpSmsExchange::Read::Text);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;

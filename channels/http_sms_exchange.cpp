@@ -56,6 +56,7 @@ HttpSmsExchange::Result HttpSmsExchange::Call(Method method, const std::string& 
         client.SetTimeoutMs(m_timeoutMs > 0 ? m_timeoutMs : timeouts.totalSeconds * 1000);
     }
     if (m_waitHook) client.SetWaitHook(m_waitHook);
+    m_settings.ApplyProxy(client);  // the network settings' proxy, when the user set one
 
     HttpRequest request;
     request.method = method == Method::Get ? HttpRequest::Method::Get : HttpRequest::Method::Post;
@@ -76,6 +77,19 @@ HttpSmsExchange::Result HttpSmsExchange::Call(Method method, const std::string& 
 namespace http_sms {
 
 const char* const kNetworkError = "网络错误！";
+
+std::string WireNumbers(std::string_view numbers) {
+    std::string out;
+    out.reserve(numbers.size());
+    for (char c : numbers) {
+        if (c == '+') {
+            out += "%2B";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 void CopyId(char* buffer, std::size_t max, std::string_view value) {
     if (!buffer) return;

@@ -64,6 +64,10 @@ namespace http_sms {
 
 extern const char* const kNetworkError;  // "网络错误！"
 
+// Numbers as a URL or form body carries them: the '+' of the international form becomes "%2B",
+// or the server would read a blank.
+std::string WireNumbers(std::string_view numbers);
+
 // Copies at most max bytes of value into a caller-zeroed message-id buffer; no terminator is
 // added beyond what the copy gives.
 void CopyId(char* buffer, std::size_t max, std::string_view value);

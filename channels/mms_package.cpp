@@ -3,13 +3,12 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "common/digest.h"
+#include "common/file_names.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/ini.h"
@@ -76,13 +75,8 @@ std::string LocalPath(std::string_view path) {
     return out;
 }
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
-}
-
 std::string FolderOf(const std::filesystem::path& folder, std::string_view name) {
-    std::string out = folder.string();
+    std::string out = files::GbkName(folder);
     if (!out.empty() && out.back() != '/') out += '/';
     out += name;
     out += '/';
@@ -98,6 +92,17 @@ bool StoredUncompressed(std::string_view name) {
         if (folded.size() >= ext.size() && folded.ends_with(ext)) return true;
     }
     return false;
+}
+
+// A file the package wrote itself (the SMIL file), read back from disk.
+std::optional<std::string> ReadWritten(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    return files::ReadFile(files::FsPath(path));
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove(files::FsPath(path), error);
 }
 
 std::string ExtensionWithout(std::string_view path, std::string_view fallback) {
@@ -118,27 +123,36 @@ void MMSPackage::Clear() {
 }
 
 void MMSPackage::PrepareFolders(const std::filesystem::path& programFolder) {
+    m_programFiles = ProgramFolderFiles(programFolder);
     m_zipFolder = FolderOf(programFolder, "ZipMMSFile");
     m_smilFolder = FolderOf(programFolder, "SmilMMSFile");
     m_logFolder = FolderOf(programFolder, "LogMMSFile");
     Clear();
 }
 
+PackageFiles& MMSPackage::Files() const {
+    return m_injectedFiles ? *m_injectedFiles : m_programFiles;
+}
+
 bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
     Clear();
-    const std::size_t sep = LastSeparator(documentPath);
-    const std::string folder = sep == std::string_view::npos
-                                   ? std::string()
-                                   : std::string(documentPath.substr(0, sep + 1));
-
     // A document that cannot be read would go out as an empty newspaper with the default
     // subject to every number of the batch: refuse it instead.
-    const std::filesystem::path document(LocalPath(documentPath));
+    const std::filesystem::path document = files::FsPath(documentPath);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(document, error) || !std::ifstream(document))
-        return false;
-    IniFile ini{document};
-    IniBatch batch(ini);
+    if (!std::filesystem::is_regular_file(document, error)) return false;
+    auto text = files::ReadFile(document);
+    if (!text) return false;
+    const std::size_t sep = LastSeparator(documentPath);
+    LoadDocumentText(
+        sep == std::string_view::npos ? std::string_view{} : documentPath.substr(0, sep + 1),
+        std::move(*text));
+    return true;
+}
+
+void MMSPackage::LoadDocumentText(std::string_view folder, std::string text) {
+    Clear();
+    IniFile ini = IniFile::FromText(std::move(text));
     const int count = ini.GetInt("帧数目", "FrameCount", 0);
     // The table holds twelve frames; documents of our own writer never have more.
     m_frameCount = std::clamp(count, 0, kMaxFrames);
@@ -169,13 +183,17 @@ bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
         for (std::size_t p = 0; p < std::size(parts); ++p) {
             const std::string value =
                 ini.GetString(kFrameSection, parts[p].key + number, "", kMaxPathBytes + 1);
-            if (value.empty()) continue;
-            const std::string source =
-                LocalPath(LastSeparator(value) == std::string::npos ? folder + value : value);
-            if (!IsRegularFile(source)) continue;
+            // The file system would see the path up to a zero byte, the copy would be named
+            // after what follows it: such a part cannot be read.
+            if (value.empty() || value.find('\0') != std::string::npos) continue;
+            const std::string source = LocalPath(
+                LastSeparator(value) == std::string::npos ? std::string(folder) + value : value);
+            auto bytes = Files().Read(source);
+            if (!bytes) continue;
 
             const std::size_t cut = LastSeparator(source);
-            const std::string sourceFolder = source.substr(0, cut + 1);
+            const std::string sourceFolder =
+                cut == std::string::npos ? std::string() : source.substr(0, cut + 1);
             std::string copy = sourceFolder + number + std::string(Extension(source));
             // A picture and a sound of one type would share one name and the later copy would
             // overwrite the earlier: name the later part apart.
@@ -189,23 +207,17 @@ bool MMSPackage::LoadMMSDocument(std::string_view documentPath) {
                 *parts[p].path = copy;
                 *parts[p].name = gbk::Cut(BareName(copy), kMaxNameBytes);
             } else {
-                auto bytes = files::ReadFile(source);
-                if (!bytes) continue;
                 pending.push_back({copy, std::move(*bytes), parts[p].path, parts[p].name});
             }
             taken.push_back(copy);
         }
     }
     for (Pending& part : pending) {
-        std::ofstream out(part.copy, std::ios::binary | std::ios::trunc);
-        if (!out.write(part.bytes.data(), static_cast<std::streamsize>(part.bytes.size())) ||
-            !out.flush()) {
-            continue;  // no frame-numbered copy: the part cannot go out under its name
-        }
+        // Without its frame-numbered copy the part cannot go out under its name.
+        if (!Files().Write(part.copy, part.bytes)) continue;
         *part.path = part.copy;
         *part.name = gbk::Cut(BareName(part.copy), kMaxNameBytes);
     }
-    return true;
 }
 
 std::string MMSPackage::SmilText() const {
@@ -236,7 +248,7 @@ bool MMSPackage::WriteSmil(std::string_view fixedName) {
     const std::string name =
         fixedName.empty() ? timestamp::Now14() + ".smil" : std::string(fixedName);
     const std::string path = m_smilFolder + name;
-    if (!files::AtomicReplace(path, SmilText())) return false;
+    if (!files::AtomicReplace(files::FsPath(path), SmilText())) return false;
     m_smilPath = path;
     m_smilName = name;
     return true;
@@ -246,43 +258,38 @@ bool MMSPackage::WriteZip(bool withTitle) {
     const std::string path = m_zipFolder + timestamp::Now14() + ".zip";
     m_zipPath.clear();
 
-    std::vector<std::pair<std::string, std::string>> entries;  // name, path
+    // Parts are read here so that a missing one fails before anything is written; libzip
+    // writes the archive to a temporary file and renames it only on a good close.
+    std::vector<std::pair<std::string, std::optional<std::string>>> entries;  // name, bytes
     for (int i = 0; i < m_frameCount; ++i) {
         const PackageFrame& f = m_frames[i];
-        if (!f.imagePath.empty()) entries.emplace_back(f.imageName, f.imagePath);
-        if (!f.textPath.empty()) entries.emplace_back(f.textName, f.textPath);
-        if (!f.soundPath.empty()) entries.emplace_back(f.soundName, f.soundPath);
+        if (!f.imagePath.empty()) entries.emplace_back(f.imageName, Files().Read(f.imagePath));
+        if (!f.textPath.empty()) entries.emplace_back(f.textName, Files().Read(f.textPath));
+        if (!f.soundPath.empty()) entries.emplace_back(f.soundName, Files().Read(f.soundPath));
     }
-    entries.emplace_back(m_smilName, m_smilPath);
+    entries.emplace_back(m_smilName, ReadWritten(m_smilPath));
+    for (const auto& entry : entries) {
+        if (!entry.second) return false;
+    }
     std::string titlePath;
     if (withTitle) {
         titlePath = m_zipFolder + "title.txt";
-        if (!files::AtomicReplace(titlePath, m_subject)) return false;
-        entries.emplace_back("title.txt", titlePath);
+        if (!files::AtomicReplace(files::FsPath(titlePath), m_subject)) return false;
+        entries.emplace_back("title.txt", m_subject);
     }
     auto fail = [&](zip_t* archive) {
         if (archive) zip_discard(archive);
-        std::remove(path.c_str());
-        if (!titlePath.empty()) std::remove(titlePath.c_str());
+        RemoveFile(path);
+        if (!titlePath.empty()) RemoveFile(titlePath);
         return false;
     };
 
-    // Parts are read here so that a missing one fails before anything is written; libzip
-    // writes the archive to a temporary file and renames it only on a good close.
-    std::vector<std::string> contents;
-    contents.reserve(entries.size());
-    for (const auto& entry : entries) {
-        auto bytes = entry.second.empty() ? std::nullopt : files::ReadFile(entry.second);
-        if (!bytes) return fail(nullptr);
-        contents.push_back(std::move(*bytes));
-    }
-
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(files::FsPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) return fail(nullptr);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        zip_source_t* source =
-            zip_source_buffer(archive, contents[i].data(), contents[i].size(), 0);
+        const std::string& bytes = *entries[i].second;
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
         if (!source) return fail(archive);
         const zip_int64_t index =
             zip_file_add(archive, entries[i].first.c_str(), source, ZIP_FL_ENC_GUESS);
@@ -307,8 +314,7 @@ bool MMSPackage::WriteContainer() {
     m_zipPath.clear();
 
     std::string out;
-    auto add = [&out](const std::string& name, const std::string& file) {
-        auto bytes = file.empty() ? std::nullopt : files::ReadFile(file);
+    auto add = [&out](const std::string& name, const std::optional<std::string>& bytes) {
         if (!bytes) return false;
         out += name;
         out += '\0';
@@ -321,21 +327,21 @@ bool MMSPackage::WriteContainer() {
     };
     for (int i = 0; i < m_frameCount; ++i) {
         const PackageFrame& f = m_frames[i];
-        if (!f.imagePath.empty() && !add(f.imageName, f.imagePath)) return false;
-        if (!f.textPath.empty() && !add(f.textName, f.textPath)) return false;
-        if (!f.soundPath.empty() && !add(f.soundName, f.soundPath)) return false;
+        if (!f.imagePath.empty() && !add(f.imageName, Files().Read(f.imagePath))) return false;
+        if (!f.textPath.empty() && !add(f.textName, Files().Read(f.textPath))) return false;
+        if (!f.soundPath.empty() && !add(f.soundName, Files().Read(f.soundPath))) return false;
     }
-    if (!add(m_smilName, m_smilPath)) return false;
+    if (!add(m_smilName, ReadWritten(m_smilPath))) return false;
     // Built whole in memory and written atomically, so a failure leaves no container.
-    if (!files::AtomicReplace(path, out)) return false;
+    if (!files::AtomicReplace(files::FsPath(path), out)) return false;
     m_zipPath = path;
     return true;
 }
 
 std::string MMSPackage::PartList(std::string* missingMessage) const {
     std::string out;
-    auto add = [&out](int n, int kind, const std::string& file) {
-        auto bytes = files::ReadFile(file);
+    auto add = [this, &out](int n, int kind, const std::string& file) {
+        auto bytes = Files().Read(file);
         if (!bytes) return false;
         if (!out.empty()) out += ';';
         out += std::to_string(n) + "_" + std::to_string(kind) + std::string(Extension(file)) + "," +
@@ -371,7 +377,7 @@ std::string MMSPackage::FormFields(std::string_view account, std::string_view pa
         auto add = [&](const std::string& file, const char* type, const char* value,
                        std::string_view fallback) {
             if (file.empty()) return;
-            auto bytes = files::ReadFile(file);
+            auto bytes = Files().Read(file);
             if (!bytes) return;  // gone since the load: left out like a missing part
             out += std::string("&") + type + n + "=" + ExtensionWithout(file, fallback) + "&" +
                    value + n + "=" + HexEncode(*bytes);
@@ -394,14 +400,14 @@ std::string MMSPackage::SmilxDocument(std::string_view account, std::string_view
     for (int i = 0; i < m_frameCount; ++i) {
         const PackageFrame& f = m_frames[i];
         s += "<par dur=\"" + std::to_string(f.playTime / 1000) + "s\">";
-        if (auto bytes = f.imagePath.empty() ? std::nullopt : files::ReadFile(f.imagePath)) {
+        if (auto bytes = f.imagePath.empty() ? std::nullopt : Files().Read(f.imagePath)) {
             s += "<img region=\"Image\" src=\"" + f.imageName + "\" >" + Base64Encode(*bytes) +
                  "</img>";
         }
-        if (auto bytes = f.textPath.empty() ? std::nullopt : files::ReadFile(f.textPath)) {
+        if (auto bytes = f.textPath.empty() ? std::nullopt : Files().Read(f.textPath)) {
             s += "<text src=\"" + f.textName + "\">" + *bytes + "</text>";
         }
-        if (auto bytes = f.soundPath.empty() ? std::nullopt : files::ReadFile(f.soundPath)) {
+        if (auto bytes = f.soundPath.empty() ? std::nullopt : Files().Read(f.soundPath)) {
             s += "<audio src=\"" + f.soundName + "\" >" + Base64Encode(*bytes) + "</audio>";
         }
         s += "</par>";
@@ -422,12 +428,12 @@ bool MMSPackage::WriteChannelLog(bool success, std::int64_t submissionId, int se
     s += "彩信客户:" + std::string(account) + "\r\n\r\n";
     s += "彩信号码数量:" + std::to_string(mobileCount) + "条\r\n\r\n日志描述:\r\n";
     s += answer;
-    return files::AtomicReplace(m_logFolder + timestamp::Now14() + ".txt", s);
+    return files::AtomicReplace(files::FsPath(m_logFolder + timestamp::Now14() + ".txt"), s);
 }
 
 void MMSPackage::DeletePackageFiles() {
     for (std::string* path : {&m_smilPath, &m_zipPath, &m_titlePath}) {
-        if (!path->empty()) std::remove(path->c_str());
+        if (!path->empty()) RemoveFile(*path);
         path->clear();
     }
     m_smilName.clear();

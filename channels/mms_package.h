@@ -3,8 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "channels/program_folder_files.h"
 
 namespace mervane {
 
@@ -24,7 +27,9 @@ struct PackageFrame {
 // and the provider package forms built from it (SMIL + ZIP, the length-prefixed container, the
 // part list, the form fields, the inline <smilx> document) plus the channel log.
 //
-// Paths are GBK bytes joined with '/'; a path read from a document may also use '\'.
+// Paths are GBK bytes joined with '/'; a path read from a document may also use '\'. They reach
+// the file system as UTF-8 names (files::FsPath), and the parts a document names are read, and
+// their copies written, only inside the program folder.
 class MMSPackage {
 public:
     static constexpr int kMaxFrames = 12;
@@ -36,9 +41,17 @@ public:
     void PrepareFolders(const std::filesystem::path& programFolder);
 
     // Reads the document file and makes frame-numbered copies of its media beside the
-    // originals. Missing media are dropped silently; keys missing from the document take their
-    // defaults. False only when the document file itself cannot be read.
+    // originals. Missing media are dropped silently, and so is a part whose path cannot be
+    // followed (outside the program folder, a zero byte in it); keys missing from the document
+    // take their defaults. False only when the document file itself cannot be read.
     bool LoadMMSDocument(std::string_view documentPath);
+    // The same for a document's text already read; bare part names are taken from folder (GBK,
+    // ending in a separator).
+    void LoadDocumentText(std::string_view folder, std::string text);
+
+    // Parts are read and their copies written through files from now on; nullptr goes back to
+    // the program folder on disk. The caller keeps files alive while the package uses it.
+    void UseFiles(PackageFiles* files) { m_injectedFiles = files; }
 
     // The SMIL presentation into the SMIL folder, named by the local time
     // ("YYYYMMDDHHMMSS.smil"), or fixedName when one is given ("mms.smil").
@@ -86,7 +99,10 @@ public:
 
 private:
     void Clear();
+    PackageFiles& Files() const;
 
+    mutable ProgramFolderFiles m_programFiles;
+    PackageFiles* m_injectedFiles = nullptr;
     std::string m_zipFolder;
     std::string m_smilFolder;
     std::string m_logFolder;

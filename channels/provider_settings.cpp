@@ -45,6 +45,8 @@ public:
     std::mutex mutex;
     Stamp stamp;
     std::map<std::string, std::variant<std::string, HttpTimeouts>> values;
+    // Not read from the file: kept whatever the file does.
+    std::optional<HttpProxy> proxy;
 };
 
 template <typename Value, typename Compute>
@@ -156,6 +158,21 @@ void ProviderSettings::ApplyTimeouts(HttpClient& client) const {
     client.SetConnectTimeoutMs(timeouts.connectSeconds * 1000);
     client.SetTimeoutMs(timeouts.totalSeconds * 1000);
 }
+
+bool ProviderSettings::SetProxy(std::optional<HttpProxy> proxy) {
+    if (proxy && proxy->host.empty()) proxy.reset();
+    if (proxy && (proxy->port < 1 || proxy->port > 65535)) return false;
+    std::lock_guard lock(m_cache->mutex);
+    m_cache->proxy = std::move(proxy);
+    return true;
+}
+
+std::optional<HttpProxy> ProviderSettings::Proxy() const {
+    std::lock_guard lock(m_cache->mutex);
+    return m_cache->proxy;
+}
+
+void ProviderSettings::ApplyProxy(HttpClient& client) const { client.SetProxy(Proxy()); }
 
 bool ProviderSettings::WriteDefaultsIfMissing() const {
     if (files::FileExists(m_path)) return true;

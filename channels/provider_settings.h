@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace mervane {
 
 class HttpClient;
+struct HttpProxy;
 
 // Deployment settings of the providers in Parameter/providers.ini (GBK, like the other INI
 // files): each provider's server addresses, the SOAP namespaces, the application key, the
@@ -64,6 +66,14 @@ public:
     HttpTimeouts Timeouts() const;
     // Sets both time-outs on a client of the HTTP adapters.
     void ApplyTimeouts(HttpClient& client) const;
+
+    // The proxy of the network settings, shared by every copy of these settings (so every
+    // adapter made from them): a change reaches their next call. nullopt: direct connections.
+    // A host with a port outside 1-65535 is refused (false) and changes nothing.
+    bool SetProxy(std::optional<HttpProxy> proxy);
+    std::optional<HttpProxy> Proxy() const;
+    // Sets the proxy (or none) on a client of the adapters.
+    void ApplyProxy(HttpClient& client) const;
 
     // Writes the file with every key at its default when it does not exist. True when the
     // file exists afterwards.

@@ -43,8 +43,12 @@ SoapClient::SoapClient(std::string endpoint, std::string targetNamespace)
 }
 
 bool SoapClient::UseProxy(std::string_view host, int port) {
-    if (host.empty() || port < 1 || port > 65535) return false;
-    m_http.SetProxy(HttpProxy{std::string(host), port, {}, {}});
+    return UseProxy(HttpProxy{std::string(host), port, {}, {}});
+}
+
+bool SoapClient::UseProxy(const HttpProxy& proxy) {
+    if (proxy.host.empty() || proxy.port < 1 || proxy.port > 65535) return false;
+    m_http.SetProxy(proxy);
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
     // All later calls go through the HTTP proxy at host:port, with the absolute request URI.
     // An empty host or a port outside 1-65535 is refused (false) and changes nothing.
     bool UseProxy(std::string_view host, int port);
+    // The same with the proxy's own user and password (an empty user: no authentication).
+    bool UseProxy(const HttpProxy& proxy);
     void ClearProxy();
 
     // How long a call waits for the connection and for each read; it stays for later calls.

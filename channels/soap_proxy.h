@@ -23,6 +23,7 @@ public:
 
     const std::string& Endpoint() const { return m_client.Endpoint(); }
     bool UseProxy(std::string_view host, int port) { return m_client.UseProxy(host, port); }
+    bool UseProxy(const HttpProxy& proxy) { return m_client.UseProxy(proxy); }
     void ClearProxy() { m_client.ClearProxy(); }
     void SetTimeoutSeconds(int seconds) { m_client.SetTimeoutSeconds(seconds); }
     int TimeoutSeconds() const { return m_client.TimeoutSeconds(); }

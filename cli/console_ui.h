@@ -37,6 +37,26 @@ public:
     void RestoreWindow() override {}
     bool IsWindowMinimized() const override { return false; }
     void EndDialog() override {}
+    // mms (pictures): no dialog on the command line.
+    bool PictureSettingsDialog(PictureSettingsForm&) override { return false; }
+    bool EditImageDialog(EditImageForm&) override { return false; }
+    // mms (frames and preview): no clipboard, window or media device on the command line.
+    std::optional<std::string> ClipboardImage() override { return std::nullopt; }
+    void MmsPreviewDialog(const MmsPreviewForm&) override {}
+    bool PlayMedia(const std::string&) override { return false; }
+    bool MediaPlaying() const override { return false; }
+    void CloseMedia() override {}
+    void FocusControl(int) override {}
+    void ScrollControl(int, int) override {}
+    // mms (document): no chooser on the command line; documents are named by option.
+    bool SelectFileDialog(SelectFileForm&) override { return false; }
+    bool MaterialDialog(MaterialForm&) override { return false; }
+    // addressbook: no card editor or report window on the command line.
+    bool EditNameCardDialog(NameCardForm&) override { return false; }
+    void NumberReportDialog(const NumberReportForm&) override {}
+    // shell (system page): settings come by option on the command line.
+    bool ProxyDialog(ProxyForm&) override { return false; }
+    ForwardChoice ForwardDialog(ForwardForm&) override { return ForwardChoice::Exit; }
 
 private:
     std::vector<std::string> m_messages;

@@ -219,7 +219,7 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
 int RunCommand(const CommandSpec& command, Invocation& invocation) {
     // Held until the command has ended, so the desktop client cannot start half-way through.
     InstanceLock lock;
-    if (command.changesFiles && !lock.Acquire(kInstanceMutexName))
+    if (command.changesFiles && !lock.AcquireShared(kInstanceMutexName))
         return invocation.Error("the desktop client is running; close it first");
     return command.run(invocation);
 }

@@ -1,11 +1,33 @@
+#include "cli/book_commands.h"
 #include "cli/channel_commands.h"
 #include "cli/command_family.h"
+#include "cli/material_commands.h"
+#include "cli/mms_commands.h"
+#include "cli/numbers_commands.h"
+#include "cli/phrases_commands.h"
+#include "cli/picture_commands.h"
+#include "cli/recipients_commands.h"
+#include "cli/records_commands.h"
+#include "cli/sheet_commands.h"
+#include "cli/sms_commands.h"
+#include "cli/sound_commands.h"
 
 namespace mervane::cli {
 
 const std::vector<CommandFamily>& Families() {
     static const std::vector<CommandFamily> families = {
         ChannelFamily(),
+        SheetFamily(),
+        MmsFamily(),
+        MaterialFamily(),
+        PictureFamily(),
+        SoundFamily(),
+        RecordsFamily(),
+        BookFamily(),
+        NumbersFamily(),
+        PhrasesFamily(),
+        RecipientsFamily(),
+        SmsFamily(),
     };
     return families;
 }

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 
 namespace mervane::gbk {
 
@@ -38,13 +40,18 @@ private:
     iconv_t m_cd;
 };
 
-// Length of the well-formed UTF-8 sequence at text[pos], or 0 when it is malformed.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+// One UTF-8 sequence: its length (0 when it is malformed) and its code point.
+struct Sequence {
+    std::size_t length = 0;
+    char32_t cp = 0;
+};
+
+Sequence DecodeUtf8(std::string_view text, std::size_t pos) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char c = byte(pos);
     std::size_t len;
     char32_t cp;
-    if (c < 0x80) return 1;
+    if (c < 0x80) return {1, c};
     if (c >= 0xC2 && c <= 0xDF) {
         len = 2;
         cp = c & 0x1F;
@@ -55,42 +62,94 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
         len = 4;
         cp = c & 0x07;
     } else {
-        return 0;
+        return {};
     }
-    if (pos + len > text.size()) return 0;
+    if (pos + len > text.size()) return {};
     for (std::size_t i = 1; i < len; ++i) {
         unsigned char t = byte(pos + i);
-        if ((t & 0xC0) != 0x80) return 0;
+        if ((t & 0xC0) != 0x80) return {};
         cp = (cp << 6) | (t & 0x3F);
     }
     if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
         (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
+        return {};
+    return {len, cp};
+}
+
+// GBK code of every character of the first plane: 0 none, below 0x100 one byte, else lead and
+// trail byte. Made once from the system's converter, so the table says what iconv says; the
+// conversion itself then never restarts iconv, whose every restart after a character without a
+// code re-read a whole buffer of the rest of the text.
+using EncodeTable = std::array<std::uint16_t, 0x10000>;
+
+const EncodeTable& TheEncodeTable() {
+    static const EncodeTable table = [] {
+        EncodeTable t{};
+        Converter conv("GBK", "UTF-8");
+        if (!conv.Valid()) return t;
+        std::string out;
+        for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            char in[3];
+            std::size_t n = 0;
+            if (cp < 0x800) {
+                in[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            } else {
+                in[n++] = static_cast<char>(0xE0 | (cp >> 12));
+                in[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            }
+            in[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+            const char* at = in;
+            std::size_t left = n;
+            out.clear();
+            conv.Reset();
+            if (conv.Run(at, left, out) != 0 || out.empty() || out.size() > 2) continue;
+            const auto first = static_cast<unsigned char>(out[0]);
+            t[cp] =
+                out.size() == 1
+                    ? first
+                    : static_cast<std::uint16_t>((first << 8) | static_cast<unsigned char>(out[1]));
+        }
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace
 
 std::string FromUtf8(std::string_view utf8) {
-    thread_local Converter conv("GBK", "UTF-8");
+    const EncodeTable& table = TheEncodeTable();
     std::string out;
-    if (!conv.Valid()) return out;
     out.reserve(utf8.size());
-    conv.Reset();
-    const char* in = utf8.data();
-    std::size_t left = utf8.size();
-    while (left > 0) {
-        if (conv.Run(in, left, out) == 0) break;
-        std::size_t pos = utf8.size() - left;
-        std::size_t len = Utf8SequenceLength(utf8, pos);
-        if (len == 0) {
-            len = 1;  // malformed: dropped
-        } else {
-            out.push_back('?');  // a character GBK has no code for
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80) {
+            out.push_back(static_cast<char>(lead));
+            ++pos;
+            continue;
         }
-        in += len;
-        left -= len;
-        conv.Reset();
+        const Sequence seq = DecodeUtf8(utf8, pos);
+        if (seq.length == 0) {
+            ++pos;  // malformed: dropped
+            continue;
+        }
+        const char32_t cp = seq.cp;
+        pos += seq.length;
+        if (cp >= 0x10000) {
+            // GBK holds no character beyond the first plane; language tags carry none at all.
+            if (cp < 0xE0000 || cp > 0xE007F) out.push_back('?');
+            continue;
+        }
+        const std::uint16_t code = table[cp];
+        if (code == 0) {
+            out.push_back('?');  // a character GBK has no code for
+        } else if (code < 0x100) {
+            out.push_back(static_cast<char>(code));
+        } else {
+            out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
+        }
     }
     return out;
 }

@@ -126,7 +126,6 @@ struct IniFile::Document {
         std::ptrdiff_t lastKey = -1;  // body index of the last key line
     };
 
-    bool exists = false;
     std::string text;            // the bytes every line points into
     std::vector<Line> preamble;  // lines before the first section
     std::vector<Section> sections;
@@ -175,11 +174,14 @@ struct IniFile::Document {
     }
 
     static Document Load(const std::filesystem::path& path) {
-        Document doc;
         auto bytes = files::ReadFile(path);
-        if (!bytes) return doc;
-        doc.exists = true;
-        doc.text = std::move(*bytes);
+        if (!bytes) return Document{};
+        return Parse(std::move(*bytes));
+    }
+
+    static Document Parse(std::string bytes) {
+        Document doc;
+        doc.text = std::move(bytes);
         std::size_t pos = 0, size = doc.text.size();
         while (pos < size) {
             std::size_t nl = doc.text.find('\n', pos);
@@ -328,6 +330,16 @@ struct IniFile::Document {
 
 IniFile::IniFile(std::filesystem::path path) : m_path(std::move(path)) {}
 
+IniFile::IniFile(InMemory, std::string text)
+    : m_batch(std::make_unique<Document>(Document::Parse(std::move(text)))), m_inMemory(true) {}
+
+IniFile IniFile::FromText(std::string text) { return IniFile(InMemory{}, std::move(text)); }
+
+std::string IniFile::Text() const {
+    if (m_batch) return m_batch->Serialize();
+    return Document::Load(m_path).Serialize();
+}
+
 IniFile::~IniFile() = default;
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
@@ -372,7 +384,7 @@ bool IniFile::WriteInt(std::string_view section, std::string_view key, int value
 }
 
 IniBatch::IniBatch(IniFile& file) : m_file(file) {
-    if (m_file.m_batchDepth++ == 0) {
+    if (m_file.m_batchDepth++ == 0 && !m_file.m_inMemory) {
         m_file.m_batch =
             std::make_unique<IniFile::Document>(IniFile::Document::Load(m_file.m_path));
         m_file.m_batchDirty = false;
@@ -380,7 +392,7 @@ IniBatch::IniBatch(IniFile& file) : m_file(file) {
 }
 
 IniBatch::~IniBatch() {
-    if (--m_file.m_batchDepth == 0) {
+    if (--m_file.m_batchDepth == 0 && !m_file.m_inMemory) {
         Commit();
         m_file.m_batch.reset();
         m_file.m_batchDirty = false;
@@ -388,7 +400,7 @@ IniBatch::~IniBatch() {
 }
 
 bool IniBatch::Commit() {
-    if (!m_file.m_batch || !m_file.m_batchDirty) return true;
+    if (m_file.m_inMemory || !m_file.m_batch || !m_file.m_batchDirty) return true;
     if (!files::AtomicReplace(m_file.m_path, m_file.m_batch->Serialize())) return false;
     m_file.m_batchDirty = false;
     return true;

@@ -23,14 +23,23 @@ namespace mervane {
 // Every call reads the file as it is on disk at that moment, as the profile functions do,
 // unless a batch is open: inside an IniBatch the file is read once, every read and write works
 // on the copy in memory, and the batch's end writes it back with one atomic replace.
+//
+// FromText gives the same reads and writes over a text held in memory and tied to no file (a
+// setting read once, a parser fed by a fuzzer); Text() gives the text back.
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path);
+    // Any text parses; a batch on it writes nothing anywhere.
+    static IniFile FromText(std::string text);
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_path; }  // empty for FromText
+
+    // The whole text as it stands: the text in memory, an open batch's copy, or the file as it
+    // is on disk (empty when it cannot be read). Unchanged lines keep every byte.
+    std::string Text() const;
 
     // bufferSize is the size of the caller's buffer: at most bufferSize - 1 bytes come back
     // (cut byte-wise, as the profile functions do). 0 means no limit.
@@ -47,10 +56,14 @@ public:
 private:
     friend class IniBatch;
     struct Document;
+    struct InMemory {};
+    IniFile(InMemory, std::string text);
+
     std::filesystem::path m_path;
-    mutable std::unique_ptr<Document> m_batch;  // set while a batch is open
+    mutable std::unique_ptr<Document> m_batch;  // set while a batch is open, always in memory
     int m_batchDepth = 0;
     bool m_batchDirty = false;
+    bool m_inMemory = false;
 };
 
 // Opens a batch on an IniFile for its lifetime (nests). The outermost batch's end writes the

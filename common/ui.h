@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mervane {
@@ -51,6 +54,100 @@ struct ChangePwdForm {
     std::string confirm;
 };
 
+// mms (pictures): the picture settings dialog CSetPicture; the dialog takes 50 to 400 for
+// each side.
+struct PictureSettingsForm {
+    bool autoCompress = true;
+    int width = 176;
+    int height = 220;
+};
+
+// mms (pictures): the picture editor CEditImage on source, writing output (GBK paths; output
+// ends in ".jpg"), placed with its top-left corner at (left, top) on the screen. True when the
+// output was written.
+struct EditImageForm {
+    std::string source;
+    std::string output;
+    int left = 0;
+    int top = 0;
+};
+
+// mms (frames and preview): the preview window CBrowseMms. Its body, in order: text runs and
+// pictures shown inline (an animated GIF moves).
+struct MmsPreviewPiece {
+    std::string text;     // GBK, lines end in CR LF
+    std::string picture;  // GBK path; a piece is a text or a picture
+};
+struct MmsPreviewForm {
+    std::string background;  // GBK path of the phone picture; a plain window when it does not load
+    std::vector<MmsPreviewPiece> pieces;
+};
+
+// mms (document): the document chooser CSelectFile (dialog 130): the stored documents, the
+// name in the edit (the initial one; on OK the chosen one). The core answers each button: OK
+// (true closes the dialog), "删除" (true when the document is gone from the list), "删除所有"
+// (true when the list is emptied).
+struct SelectFileForm {
+    bool saveMode = false;
+    std::vector<std::string> names;
+    std::string name;
+    std::function<bool(const std::string&)> accept;
+    std::function<bool(const std::string&)> deleteOne;
+    std::function<bool()> deleteAll;
+};
+
+// addressbook: the card editor CEditNameCard (dialog 132). The fields as the editor shows them
+// (GBK, cut to the editor's limits), the sex choice, the birthday picker and the two
+// subscriptions. It opens under row of the list control listId.
+struct NameCardForm {
+    std::string name, mobile, salutation, company, officeAddress, officePhone, fax, postcode, email;
+    int sex = 0;                   // 0 "男", 1 "女", 2 "未知"
+    std::string birthday;          // "%Y-%m-%d"; empty: the picker starts at today
+    bool birthdayChanged = false;  // the user touched the picker
+    bool smsSubscription = true;
+    bool mmsSubscription = true;
+    int listId = 0;
+    int row = -1;
+};
+
+// addressbook: the clean-up report of a number list ("号码体检"): summary lines (label, value)
+// above a table of the numbers worth a look. Shown until the user closes it.
+struct NumberReportForm {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> summary;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// mms (material): the material dialog CEditMMSStorage on a picture (GBK path) with its size,
+// its length in KB (rounded) and the material's title and text; on OK the edited title and text
+// (GBK, lines ending in CR LF).
+struct MaterialForm {
+    std::string picture;
+    int width = 0;
+    int height = 0;
+    int kilobytes = 0;
+    std::string title;
+    std::string text;
+};
+
+// shell (system page): the proxy dialog CSetProxy (dialog 150): address, port, user name and
+// password (GBK, each at most 31 bytes).
+struct ProxyForm {
+    std::string address;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+
+// shell (system page): the reply-forwarding dialog CSettransfer (dialog 151): ten numbers and
+// the button that closed it.
+inline constexpr int kForwardNumbers = 10;
+struct ForwardForm {
+    std::array<std::string, kForwardNumbers> numbers;
+};
+enum class ForwardChoice { Register, Cancel, Exit };
+
 // Everything the core asks of the toolkit: modal talk with the user and the few services of the
 // window itself. The Qt window implements it; tests use a scripted implementation that answers
 // from a queue and records every text shown. All texts are GBK.
@@ -96,6 +193,38 @@ public:
     virtual bool IsWindowMinimized() const = 0;
     // Ends the main window's modal run; the process then ends.
     virtual void EndDialog() = 0;
+
+    // mms (pictures): each returns false when the user cancels.
+    virtual bool PictureSettingsDialog(PictureSettingsForm& form) = 0;
+    virtual bool EditImageDialog(EditImageForm& form) = 0;
+
+    // mms (frames and preview).
+    // The clipboard's image as PNG bytes; nullopt when the clipboard holds none.
+    virtual std::optional<std::string> ClipboardImage() = 0;
+    // The preview window, modal until the user closes it.
+    virtual void MmsPreviewDialog(const MmsPreviewForm& form) = 0;
+    // A frame's sound (MIDI, MP3, WAV, AMR) on the media device, replacing any sound playing;
+    // false when it cannot be played.
+    virtual bool PlayMedia(const std::string& path) = 0;
+    virtual bool MediaPlaying() const = 0;
+    virtual void CloseMedia() = 0;
+    // Gives a control the keyboard focus and shows its selection (selStart to selEnd, bytes).
+    virtual void FocusControl(int id) = 0;
+    // Scrolls a multi-line control by whole lines (negative: up).
+    virtual void ScrollControl(int id, int lines) = 0;
+
+    // mms (document): the document chooser; false when cancelled.
+    virtual bool SelectFileDialog(SelectFileForm& form) = 0;
+    // mms (material): the material dialog; false when cancelled.
+    virtual bool MaterialDialog(MaterialForm& form) = 0;
+
+    // addressbook: the card editor, false when cancelled; the number report, modal.
+    virtual bool EditNameCardDialog(NameCardForm& form) = 0;
+    virtual void NumberReportDialog(const NumberReportForm& form) = 0;
+
+    // shell (system page): the proxy dialog, false when cancelled; the forwarding dialog.
+    virtual bool ProxyDialog(ProxyForm& form) = 0;
+    virtual ForwardChoice ForwardDialog(ForwardForm& form) = 0;
 };
 
 }  // namespace mervane

@@ -1,39 +1,50 @@
-// A send snapshot of any content is loaded and turned into its SMIL presentation without
-// crashing or reading past a buffer. The input is the snapshot's document file; the folder
-// holds one small picture and one text for the frames that name them.
-#include <unistd.h>
-
+// A send snapshot's document of any content is loaded and turned into its SMIL presentation,
+// part list, form fields and inline document without crashing or reading past a buffer. The
+// parts live in memory: one small picture and one text that frames may name, and the copies an
+// input makes are dropped with it, so no input depends on the ones before.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "channels/mms_package.h"
+#include "channels/package_files.h"
+
+namespace {
+
+class MemoryFiles : public mervane::PackageFiles {
+public:
+    std::optional<std::string> Read(std::string_view path) const override {
+        auto it = m_files.find(path);
+        if (it == m_files.end()) return std::nullopt;
+        return it->second;
+    }
+    bool Write(std::string_view path, std::string_view bytes) override {
+        m_files.insert_or_assign(std::string(path), std::string(bytes));
+        return true;
+    }
+
+private:
+    std::map<std::string, std::string, std::less<>> m_files = {
+        {"SendMMSFile/Snapshot/1.jpg", "\xFF\xD8\xFF\xD9"},
+        {"SendMMSFile/Snapshot/1.txt", "text"},
+    };
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    namespace fs = std::filesystem;
-    static const fs::path root =
-        fs::temp_directory_path() / ("mervane-fuzz-mms-" + std::to_string(getpid()));
-    static const bool made = [] {
-        for (const char* f : {"SendMMSFile/Snapshot", "SmilMMSFile", "ZipMMSFile", "LogMMSFile"})
-            fs::create_directories(root / f);
-        std::ofstream(root / "SendMMSFile/Snapshot/1.jpg", std::ios::binary) << "\xFF\xD8\xFF\xD9";
-        std::ofstream(root / "SendMMSFile/Snapshot/1.txt", std::ios::binary) << "text";
-        return true;
-    }();
-    (void)made;
-    const fs::path document = root / "SendMMSFile/Snapshot/mms.ini";
-    {
-        std::ofstream out(document, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    MemoryFiles files;
     mervane::MMSPackage package;
-    package.PrepareFolders(root.string() + "/");
-    package.LoadMMSDocument(document.string());
+    package.UseFiles(&files);
+    package.LoadDocumentText("SendMMSFile/Snapshot/",
+                             std::string(reinterpret_cast<const char*>(data), size));
     (void)package.SmilText();
     std::string missing;
     (void)package.PartList(&missing);
     (void)package.FormFields("account", "password");
+    (void)package.SmilxDocument("account", "password", "13800000000", "20261213093005");
     return 0;
 }

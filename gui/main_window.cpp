@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +15,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "common/gbk.h"
+#include "gui/browse_msg.h"
+#include "gui/list_ctrl_view.h"
 #include "gui/prompt_msg.h"
 #include "gui/qt_ui.h"
 #include "gui/shockwave_flash.h"
@@ -205,18 +205,7 @@ void MainWindow::BuildControls() {
                 break;
             }
             case ControlKind::Combo: w = new QComboBox(this); break;
-            case ControlKind::List: {
-                auto* table = new QTableWidget(this);
-                table->setSelectionBehavior(QAbstractItemView::SelectRows);
-                table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-                table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-                table->setShowGrid(true);
-                table->verticalHeader()->hide();
-                table->verticalHeader()->setDefaultSectionSize(20);
-                table->setContextMenuPolicy(Qt::CustomContextMenu);
-                w = table;
-                break;
-            }
+            case ControlKind::List: w = new ListCtrlView(this); break;
             case ControlKind::Tree: {
                 auto* tree = new CTreeCtrlEx(this);
                 tree->setHeaderHidden(true);
@@ -240,6 +229,15 @@ void MainWindow::BuildControls() {
     connect(m_prompt, &CPromptMsg::mainWindowWanted, this, [this] {
         Restore();
     });
+    // records: the detail window, created hidden; its own closing and clearing go to the core.
+    m_browse = new CBrowseMsg(
+        QString::fromStdString(m_dlg->ProgramFolder().string()) + "Parameter/信息浏览.png", this);
+    connect(m_browse, &CBrowseMsg::closedByUser, this, [this] {
+        Run([this] { m_dlg->OnControlEvent({ControlEvent::Type::Closed, ctl::kBrowseMsgWindow}); });
+    });
+    connect(m_browse, &CBrowseMsg::clearClicked, this, [this] {
+        Run([this] { m_dlg->OnControlEvent({ControlEvent::Type::Clicked, ctl::kBrowseMsgWindow}); });
+    });
 }
 
 void MainWindow::ConnectInputs(int id, QWidget* w) {
@@ -254,11 +252,27 @@ void MainWindow::ConnectInputs(int id, QWidget* w) {
             controls.InputText(id, ToGbk(t));
             event(ControlEvent::Type::TextChanged);
         });
+        auto selection = [&controls, id, edit] {
+            const QString t = edit->text();
+            const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            const int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
+            controls.InputSelection(id, GbkOffset(t, start), GbkOffset(t, end));
+        };
+        connect(edit, &QLineEdit::cursorPositionChanged, this, selection);
+        connect(edit, &QLineEdit::selectionChanged, this, selection);
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
         connect(text, &QPlainTextEdit::textChanged, this, [&controls, id, event, text] {
             controls.InputText(id, ToGbk(text->toPlainText()));
             event(ControlEvent::Type::TextChanged);
         });
+        auto selection = [&controls, id, text] {
+            const QTextCursor cursor = text->textCursor();
+            const QString t = text->toPlainText();
+            controls.InputSelection(id, GbkOffset(t, cursor.selectionStart()),
+                                    GbkOffset(t, cursor.selectionEnd()));
+        };
+        connect(text, &QPlainTextEdit::cursorPositionChanged, this, selection);
+        connect(text, &QPlainTextEdit::selectionChanged, this, selection);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         connect(button, &QAbstractButton::clicked, this, [&controls, id, event, button] {
             if (button->isCheckable()) controls.InputCheck(id, button->isChecked() ? 1 : 0);
@@ -269,18 +283,18 @@ void MainWindow::ConnectInputs(int id, QWidget* w) {
             controls.InputComboSelection(id, index);
             event(ControlEvent::Type::ComboSelected, index);
         });
-    } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
-        connect(table, &QTableWidget::itemSelectionChanged, this, [&controls, id, event, table] {
-            std::vector<int> rows;
-            for (const QModelIndex& i : table->selectionModel()->selectedRows()) rows.push_back(i.row());
+    } else if (auto* list = qobject_cast<ListCtrlView*>(w)) {
+        connect(list, &ListCtrlView::rowsSelected, this, [&controls, id, event](const std::vector<int>& rows) {
             controls.InputListSelection(id, rows);
             event(ControlEvent::Type::ListSelChanged);
         });
-        connect(table, &QTableWidget::cellDoubleClicked, this,
-                [event](int row, int) { event(ControlEvent::Type::DoubleClick, row); });
-        connect(table, &QWidget::customContextMenuRequested, this, [event, table](const QPoint& p) {
-            event(ControlEvent::Type::ContextMenu, table->rowAt(p.y()));
-        });
+        connect(list, &ListCtrlView::rowDoubleClicked, this,
+                [event](int row) { event(ControlEvent::Type::DoubleClick, row); });
+        connect(list, &ListCtrlView::contextMenuAt, this,
+                [event](int row) { event(ControlEvent::Type::ContextMenu, row); });
+        // A click on a column header reaches the core as a click on the list with the column.
+        connect(list, &ListCtrlView::columnClicked, this,
+                [event](int column) { event(ControlEvent::Type::Clicked, column); });
     } else if (auto* tree = qobject_cast<CTreeCtrlEx*>(w)) {
         auto input = [this, id](TreeInput in) {
             in.id = id;
@@ -340,6 +354,17 @@ void MainWindow::SyncControls() {
             else m_prompt->hide();
             continue;
         }
+        if (id == ctl::kBrowseMsgWindow && m_browse) {
+            const ControlState& s = controls.Get(id);
+            m_browse->ShowText(FromGbk(s.text), s.check != 0);
+            if (s.visible && !m_browse->isVisible()) {
+                m_browse->PlaceBeside(frameGeometry());
+                m_browse->show();
+            } else if (!s.visible) {
+                m_browse->hide();
+            }
+            continue;
+        }
         if (QWidget* w = Control(id)) MirrorControl(controls.Get(id), w);
     }
 }
@@ -347,14 +372,27 @@ void MainWindow::SyncControls() {
 void MainWindow::MirrorControl(const ControlState& s, QWidget* w) {
     const QSignalBlocker block(w);
     w->setEnabled(s.enabled);
+    // A room may move a control (the frame text box follows the picture's presence).
+    const QRect rect(s.rect.left, s.rect.top, s.rect.width, s.rect.height);
+    if (rect.isValid() && w->geometry() != rect) w->setGeometry(rect);
     const QString text = FromGbk(s.text);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != text) edit->setText(text);
         edit->setReadOnly(s.readOnly);
         if (s.maxChars) edit->setMaxLength(static_cast<int>(s.maxChars));
+        const int start = QtOffset(s.text, s.selStart), end = QtOffset(s.text, s.selEnd);
+        if (start != end) edit->setSelection(start, end - start);
+        else if (edit->cursorPosition() != start) edit->setCursorPosition(start);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
         if (plain->toPlainText() != text) plain->setPlainText(text);
         plain->setReadOnly(s.readOnly);
+        QTextCursor cursor = plain->textCursor();
+        const int start = QtOffset(s.text, s.selStart), end = QtOffset(s.text, s.selEnd);
+        if (cursor.selectionStart() != start || cursor.selectionEnd() != end) {
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            plain->setTextCursor(cursor);
+        }
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -373,29 +411,8 @@ void MainWindow::MirrorControl(const ControlState& s, QWidget* w) {
             combo->addItems(items);
         }
         combo->setCurrentIndex(s.curSel);
-    } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
-        const ListModel& list = s.list;
-        table->setColumnCount(static_cast<int>(list.columns.size()));
-        QStringList headers;
-        for (std::size_t c = 0; c < list.columns.size(); ++c) {
-            headers << FromGbk(list.columns[c].title);
-            table->setColumnWidth(static_cast<int>(c), list.columns[c].width);
-        }
-        table->setHorizontalHeaderLabels(headers);
-        table->setRowCount(static_cast<int>(list.rows.size()));
-        table->clearSelection();
-        for (std::size_t r = 0; r < list.rows.size(); ++r) {
-            const ListRow& row = list.rows[r];
-            for (std::size_t c = 0; c < row.cells.size() && c < list.columns.size(); ++c) {
-                auto* item = table->item(static_cast<int>(r), static_cast<int>(c));
-                if (!item) {
-                    item = new QTableWidgetItem;
-                    table->setItem(static_cast<int>(r), static_cast<int>(c), item);
-                }
-                item->setText(FromGbk(row.cells[c]));
-            }
-            if (row.selected) table->selectRow(static_cast<int>(r));
-        }
+    } else if (auto* list = qobject_cast<ListCtrlView*>(w)) {
+        list->SyncFrom(s.list, m_dlg->Controls().TakeListChange(s.id));
     } else if (auto* tree = qobject_cast<CTreeCtrlEx*>(w)) {
         tree->SyncFrom(s.tree);
     } else if (auto* picker = qobject_cast<QDateTimeEdit*>(w)) {
@@ -448,12 +465,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::FocusOut:
+        case QEvent::FocusIn:
             for (const auto& [id, widget] : m_widgets) {
                 if (widget != watched) continue;
                 const int focusId = id;
-                Run([this, focusId] {
-                    m_dlg->OnControlEvent(ControlEvent{ControlEvent::Type::FocusLost, focusId});
-                });
+                const auto type = event->type() == QEvent::FocusIn ? ControlEvent::Type::FocusGained
+                                                                   : ControlEvent::Type::FocusLost;
+                Run([this, focusId, type] { m_dlg->OnControlEvent(ControlEvent{type, focusId}); });
                 break;
             }
             break;

@@ -13,6 +13,7 @@ namespace mervane {
 
 class CShockwaveFlash;
 class CPromptMsg;
+class CBrowseMsg;
 class QtUi;
 
 // The Qt face of CTarvexDlg: an 800 x 600 frameless window covered by the navigation movie,
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<class MovieBridge> m_movieBridge;
     CShockwaveFlash* m_movie = nullptr;
     CPromptMsg* m_prompt = nullptr;
+    CBrowseMsg* m_browse = nullptr;  // records: the message detail window
     QSystemTrayIcon* m_tray = nullptr;
     std::map<int, QWidget*> m_widgets;
     std::map<int, class QTimer*> m_timers;

@@ -1,20 +1,41 @@
 #include "gui/qt_ui.h"
 
+#include <algorithm>
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QInputDialog>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSoundEffect>
+#include <QTextCursor>
 #include <QUrl>
 
 #include "gui/about_dialog.h"
 #include "gui/change_pwd_dialog.h"
+#include "gui/edit_image_dialog.h"
+#include "gui/edit_name_card_dialog.h"
+#include "gui/forward_dialog.h"
 #include "gui/init_device.h"
 #include "gui/login_dialog.h"
+#include "gui/list_ctrl_view.h"
 #include "gui/main_window.h"
+#include "gui/material_dialog.h"
+#include "gui/mms_preview_dialog.h"
 #include "gui/new_user_dialog.h"
+#include "gui/picture_settings_dialog.h"
+#include "gui/proxy_dialog.h"
+#include "gui/number_report_dialog.h"
+#include "gui/select_file_dialog.h"
 #include "gui/text.h"
 
 namespace mervane {
@@ -161,5 +182,111 @@ void QtUi::MinimizeWindow() { m_window.Minimize(); }
 void QtUi::RestoreWindow() { m_window.Restore(); }
 bool QtUi::IsWindowMinimized() const { return m_window.IsMinimized(); }
 void QtUi::EndDialog() { m_window.End(); }
+
+// mms (pictures).
+bool QtUi::PictureSettingsDialog(PictureSettingsForm& form) {
+    return CSetPicture::Run(&m_window, form);
+}
+bool QtUi::EditImageDialog(EditImageForm& form) {
+    return mervane::EditImageDialog::Run(&m_window, form);
+}
+
+// mms (frames and preview).
+std::optional<std::string> QtUi::ClipboardImage() {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return bytes.toStdString();
+}
+
+void QtUi::MmsPreviewDialog(const MmsPreviewForm& form) {
+    m_window.SyncControls();
+    CBrowseMms::Run(&m_window, form);
+}
+
+bool QtUi::PlayMedia(const std::string& path) {
+    CloseMedia();
+    m_mediaOutput = std::make_unique<QAudioOutput>();
+    m_media = std::make_unique<QMediaPlayer>();
+    m_media->setAudioOutput(m_mediaOutput.get());
+    m_media->setSource(QUrl::fromLocalFile(FromGbk(path)));
+    if (m_media->error() != QMediaPlayer::NoError) {
+        CloseMedia();
+        return false;
+    }
+    m_media->play();
+    return true;
+}
+
+bool QtUi::MediaPlaying() const {
+    return m_media && m_media->error() == QMediaPlayer::NoError &&
+           m_media->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void QtUi::CloseMedia() {
+    if (m_media) m_media->stop();
+    m_media.reset();
+    m_mediaOutput.reset();
+}
+
+void QtUi::FocusControl(int id) {
+    m_window.SyncControls();
+    QWidget* widget = m_window.Control(id);
+    if (!widget) return;
+    widget->setFocus();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        // The core counts GBK bytes; the editor counts UTF-16 units.
+        const ControlState& s = m_window.Dlg().Controls().Get(id);
+        const auto units = [&](int bytes) {
+            const std::size_t n = std::min<std::size_t>(std::max(bytes, 0), s.text.size());
+            return static_cast<int>(FromGbk(s.text.substr(0, n)).size());
+        };
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(units(s.selStart));
+        cursor.setPosition(units(s.selEnd), QTextCursor::KeepAnchor);
+        plain->setTextCursor(cursor);
+        plain->ensureCursorVisible();
+    }
+}
+
+void QtUi::ScrollControl(int id, int lines) {
+    // A plain-text editor's scroll bar counts lines.
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_window.Control(id))) {
+        QScrollBar* bar = plain->verticalScrollBar();
+        bar->setValue(bar->value() + lines);
+    }
+}
+
+// mms (document)
+bool QtUi::SelectFileDialog(SelectFileForm& form) { return CSelectFile::Run(&m_window, form); }
+bool QtUi::MaterialDialog(MaterialForm& form) { return CEditMMSStorage::Run(&m_window, form); }
+
+// addressbook
+bool QtUi::EditNameCardDialog(NameCardForm& form) {
+    m_window.SyncControls();
+    // Just below the edited row, at the left edge of the list.
+    QPoint topLeft = m_window.mapToGlobal(QPoint(0, m_window.height() / 2));
+    if (auto* list = qobject_cast<ListCtrlView*>(m_window.Control(form.listId))) {
+        const QRect row = list->visualRect(list->model()->index(form.row, 0));
+        const int bottom = row.isValid() ? row.bottom() + 1 : 0;
+        topLeft = list->viewport()->mapToGlobal(QPoint(0, bottom));
+    }
+    const QString background =
+        QString::fromStdString(m_window.Dlg().ProgramFolder().string()) + "Parameter/编辑名片.png";
+    return CEditNameCard::Run(&m_window, background, topLeft, form);
+}
+
+void QtUi::NumberReportDialog(const NumberReportForm& form) {
+    m_window.SyncControls();
+    CNumberReport::Run(&m_window, form);
+}
+
+// shell (system page)
+bool QtUi::ProxyDialog(ProxyForm& form) { return CSetProxy::Run(&m_window, form); }
+
+ForwardChoice QtUi::ForwardDialog(ForwardForm& form) { return CSettransfer::Run(&m_window, form); }
 
 }  // namespace mervane

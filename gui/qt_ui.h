@@ -4,6 +4,8 @@
 
 #include "common/ui.h"
 
+class QAudioOutput;
+class QMediaPlayer;
 class QSoundEffect;
 
 namespace mervane {
@@ -40,11 +42,33 @@ public:
     void RestoreWindow() override;
     bool IsWindowMinimized() const override;
     void EndDialog() override;
+    // mms (pictures).
+    bool PictureSettingsDialog(PictureSettingsForm& form) override;
+    bool EditImageDialog(EditImageForm& form) override;
+    // mms (frames and preview).
+    std::optional<std::string> ClipboardImage() override;
+    void MmsPreviewDialog(const MmsPreviewForm& form) override;
+    bool PlayMedia(const std::string& path) override;
+    bool MediaPlaying() const override;
+    void CloseMedia() override;
+    void FocusControl(int id) override;
+    void ScrollControl(int id, int lines) override;
+    // mms (document).
+    bool SelectFileDialog(SelectFileForm& form) override;
+    bool MaterialDialog(MaterialForm& form) override;
+    // addressbook.
+    bool EditNameCardDialog(NameCardForm& form) override;
+    void NumberReportDialog(const NumberReportForm& form) override;
+    // shell (system page).
+    bool ProxyDialog(ProxyForm& form) override;
+    ForwardChoice ForwardDialog(ForwardForm& form) override;
 
 private:
     MainWindow& m_window;
     std::unique_ptr<CInitDevice> m_busy;
     std::unique_ptr<QSoundEffect> m_sound;
+    std::unique_ptr<QAudioOutput> m_mediaOutput;  // mms: the frame sound's device
+    std::unique_ptr<QMediaPlayer> m_media;
 };
 
 }  // namespace mervane

@@ -13,4 +13,8 @@ std::string ToGbk(const QString& text);
 // records of the core can hold.
 std::string ToGbk(const QString& text, std::size_t maxBytes);
 
+// Caret positions: the core counts GBK bytes, Qt counts UTF-16 units.
+int GbkOffset(const QString& text, int position);
+int QtOffset(const std::string& gbk, int offset);
+
 }  // namespace mervane

@@ -147,7 +147,7 @@ Answer Deliver(SandboxServer& sandbox, const Call& call) {
 
 void AddQijitongxun(SandboxServer& sandbox) {
     sandbox.AddRoute(
-        {kProvider, "Server", "GET", "/ismsp-is/service/query/balance/", true, Balance});
+        {kProvider, "Server", "GET", "/ismsp-is/service/query/balance/", true, Balance, true});
     sandbox.AddRoute(
         {kProvider, "Server", "POST", "/ismsp-is/service/mtSmsService/mt", false, Submit});
     sandbox.AddRoute({kProvider, "Server", "POST", "/ismsp-is/service/deliverSmsService/deliver",

@@ -48,24 +48,44 @@ bool PathMatches(const Route& route, const std::string& path) {
     return path == route.path;
 }
 
-// The request line as the log shows it: the values of password-like query fields are masked,
-// so that the log never holds an account's secret.
-std::string LoggedTarget(const std::string& target) {
+// The names of the fields that carry an account's password in any provider's requests,
+// compared without regard to case. Wherever a request is logged, their values are masked.
+constexpr std::string_view kPasswordFields[] = {"password", "psw",         "pwd", "user_pwd",
+                                                "corp_pwd", "ec_password", "key"};
+
+bool IsPasswordField(std::string_view name) {
+    for (std::string_view field : kPasswordFields) {
+        if (name.size() == field.size() &&
+            std::equal(name.begin(), name.end(), field.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The request line as the log shows it: password fields of the query are masked, and so is the
+// last path segment of a route that carries the password there, so that the log never holds an
+// account's secret.
+std::string LoggedTarget(const std::string& target, bool passwordInPath) {
     const std::size_t question = target.find('?');
-    if (question == std::string::npos) return target;
-    std::string out = target.substr(0, question + 1);
+    std::string path = target.substr(0, question);
+    if (passwordInPath) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash + 1 < path.size())
+            path = path.substr(0, slash + 1) + "***";
+    }
+    if (question == std::string::npos) return path;
+    std::string out = path + '?';
     std::size_t at = question + 1;
     while (at <= target.size()) {
         std::size_t end = target.find('&', at);
         if (end == std::string::npos) end = target.size();
         const std::string field = target.substr(at, end - at);
         const std::size_t eq = field.find('=');
-        std::string name = field.substr(0, eq);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const bool secret = name.find("pass") != std::string::npos ||
-                            name.find("pwd") != std::string::npos ||
-                            name.find("key") != std::string::npos;
-        out += secret && eq != std::string::npos ? field.substr(0, eq) + "=***" : field;
+        const bool secret = eq != std::string::npos && IsPasswordField(field.substr(0, eq));
+        out += secret ? field.substr(0, eq) + "=***" : field;
         if (end < target.size()) out += '&';
         at = end + 1;
     }
@@ -319,7 +339,7 @@ void SandboxServer::Serve(std::size_t index, const httplib::Request& request,
     if (!found) {
         response.status = pathKnown ? 405 : 404;
         response.set_content(pathKnown ? "method not allowed" : "not found", "text/plain");
-        Log(where + " " + request.method + " " + LoggedTarget(request.target) + " -> " +
+        Log(where + " " + request.method + " " + LoggedTarget(request.target, false) + " -> " +
             std::to_string(response.status));
         return;
     }
@@ -354,7 +374,8 @@ void SandboxServer::Serve(std::size_t index, const httplib::Request& request,
     response.status = answer.status;
     response.set_content(answer.body, answer.contentType.c_str());
     Log(where + " " + call.provider + "/" + call.server + " " + request.method + " " +
-        LoggedTarget(request.target) + " -> " + std::to_string(answer.status));
+        LoggedTarget(request.target, found->passwordInPath) + " -> " +
+        std::to_string(answer.status));
 }
 
 void SandboxServer::AddAccount(const std::string& provider, Account account) {

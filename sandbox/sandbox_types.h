@@ -97,6 +97,7 @@ struct Route {
     std::string path;
     bool prefix = false;
     Handler handler;
+    bool passwordInPath = false;  // the last path segment is a password: the log masks it
 };
 
 // Parses "a=1&b=2" (also a leading '&') into decoded fields.

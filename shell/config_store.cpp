@@ -1,5 +1,9 @@
 #include "shell/config_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 namespace mervane {
@@ -20,7 +24,16 @@ constexpr const char* kSecForward = "回复转移";
 }  // namespace
 
 ConfigStore::ConfigStore(const std::filesystem::path& parameterFolder)
-    : m_sys(parameterFolder / "sysconfig.ini"), m_userLogin(parameterFolder / "Userlogin.ini") {}
+    : m_userLoginPath(parameterFolder / "Userlogin.ini"),
+      m_sys(parameterFolder / "sysconfig.ini"),
+      m_userLogin(m_userLoginPath) {}
+
+void ConfigStore::ProtectUserLogin() {
+    const int fd = ::open(m_userLoginPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // the write that follows fails and reports it
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
 
 int ConfigStore::ReadMaxSelectPhoneNumber() const {
     return m_sys.GetInt(kSecPhone, "MaxSelectPhoneNumber", 5000);
@@ -75,6 +88,7 @@ RecentUsers ConfigStore::ReadRecentUsers() const {
 }
 
 void ConfigStore::WriteRecentUsers(const std::string& loggedIn, const RecentUsers& previous) {
+    ProtectUserLogin();
     IniBatch batch(m_userLogin);
     m_userLogin.WriteString(kSecUsers, "User1", loggedIn);
     int next = 2;
@@ -91,24 +105,47 @@ ExtensionChannel ConfigStore::ReadExtensionChannel() const {
             m_userLogin.GetString(kSecExtension, "ClientNo", "", 16)};
 }
 
-void ConfigStore::WriteSmsAddr(const std::string& v) { m_userLogin.WriteString(kSecExtension, "SmsAddr", v); }
-void ConfigStore::WriteMmsAddr(const std::string& v) { m_userLogin.WriteString(kSecExtension, "MmsAddr", v); }
-void ConfigStore::WriteClientNo(const std::string& v) { m_userLogin.WriteString(kSecExtension, "ClientNo", v); }
-
-ProxySettings ConfigStore::ReadProxy() const {
-    IniBatch batch(m_userLogin);
-    return {m_userLogin.GetString(kSecNetwork, "IP地址", "", 32),
-            m_userLogin.GetString(kSecNetwork, "端口", "", 32),
-            m_userLogin.GetString(kSecNetwork, "用户名", "", 32),
-            m_userLogin.GetString(kSecNetwork, "密码", "", 32)};
+void ConfigStore::WriteSmsAddr(const std::string& v) {
+    ProtectUserLogin();
+    m_userLogin.WriteString(kSecExtension, "SmsAddr", v);
+}
+void ConfigStore::WriteMmsAddr(const std::string& v) {
+    ProtectUserLogin();
+    m_userLogin.WriteString(kSecExtension, "MmsAddr", v);
+}
+void ConfigStore::WriteClientNo(const std::string& v) {
+    ProtectUserLogin();
+    m_userLogin.WriteString(kSecExtension, "ClientNo", v);
 }
 
-void ConfigStore::WriteProxy(const ProxySettings& p) {
+ProxySettings ConfigStore::ReadProxy(const ProxySecret& secret) {
+    ProxySettings p;
+    std::string stored;
+    {
+        IniBatch batch(m_userLogin);
+        p.address = m_userLogin.GetString(kSecNetwork, "IP地址", "", 32);
+        p.port = m_userLogin.GetString(kSecNetwork, "端口", "", 32);
+        p.user = m_userLogin.GetString(kSecNetwork, "用户名", "", 32);
+        // Room for the enciphered form.
+        stored = m_userLogin.GetString(kSecNetwork, "密码", "", 128);
+    }
+    // A value that no longer deciphers (the key was replaced) counts as no password.
+    p.password = secret.Decipher(stored).value_or(std::string());
+    if (!stored.empty() && !ProxySecret::IsEnciphered(stored)) {
+        ProtectUserLogin();
+        m_userLogin.WriteString(kSecNetwork, "密码", secret.Encipher(p.password));
+    }
+    return p;
+}
+
+bool ConfigStore::WriteProxy(const ProxySettings& p, const ProxySecret& secret) {
+    ProtectUserLogin();
     IniBatch batch(m_userLogin);
     m_userLogin.WriteString(kSecNetwork, "用户名", p.user);
-    m_userLogin.WriteString(kSecNetwork, "密码", p.password);
+    m_userLogin.WriteString(kSecNetwork, "密码", secret.Encipher(p.password));
     m_userLogin.WriteString(kSecNetwork, "IP地址", p.address);
     m_userLogin.WriteString(kSecNetwork, "端口", p.port);
+    return batch.Commit();
 }
 
 std::array<std::string, 10> ConfigStore::ReadForwardNumbers() const {
@@ -120,10 +157,12 @@ std::array<std::string, 10> ConfigStore::ReadForwardNumbers() const {
 }
 
 void ConfigStore::WriteForwardNumbers(const std::array<std::string, 10>& numbers) {
+    ProtectUserLogin();
     IniBatch batch(m_userLogin);
     int next = 1;
     for (const std::string& n : numbers)
         if (!n.empty()) m_userLogin.WriteString(kSecForward, "手机" + std::to_string(next++), n);
+    while (next <= 10) m_userLogin.WriteString(kSecForward, "手机" + std::to_string(next++), "");
 }
 
 }  // namespace mervane

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "channels/proxy_settings.h"
 #include "common/ini.h"
+#include "shell/proxy_secret.h"
 
 namespace mervane {
 
@@ -31,13 +33,6 @@ struct ExtensionChannel {
     std::string smsAddr;
     std::string mmsAddr;
     std::string clientNo;
-};
-
-struct ProxySettings {
-    std::string address;
-    std::string port;
-    std::string user;
-    std::string password;
 };
 
 inline constexpr int kRecentUserCount = 10;
@@ -74,16 +69,25 @@ public:
     void WriteSmsAddr(const std::string& value);
     void WriteMmsAddr(const std::string& value);
     void WriteClientNo(const std::string& value);
-    ProxySettings ReadProxy() const;
-    void WriteProxy(const ProxySettings& proxy);
+    // The password is kept enciphered (ProxySecret); one an older version stored in clear is
+    // read as it is and written back enciphered at once.
+    ProxySettings ReadProxy(const ProxySecret& secret);
+    // False when the file could not be written.
+    bool WriteProxy(const ProxySettings& proxy, const ProxySecret& secret);
     std::array<std::string, 10> ReadForwardNumbers() const;
-    // Writes the non-empty numbers under 手机1, 手机2, ...; later keys keep their values.
+    // Writes the non-empty numbers under 手机1, 手机2, ... and empties the keys after them, so
+    // that a number the user removed does not come back.
     void WriteForwardNumbers(const std::array<std::string, 10>& numbers);
 
     // The reading rule of SendMMSGroup: above 20 it is taken as 10.
     static int NormaliseSendMmsGroup(int value) { return value > 20 ? 10 : value; }
 
 private:
+    // Userlogin.ini holds the proxy's credentials: readable by its owner only, from the
+    // moment it is created (later replacements keep the mode).
+    void ProtectUserLogin();
+
+    std::filesystem::path m_userLoginPath;
     mutable IniFile m_sys;
     mutable IniFile m_userLogin;
 };

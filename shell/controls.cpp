@@ -40,4 +40,23 @@ void ControlSet::InputListSelection(int id, const std::vector<int>& rows) {
 
 std::set<int> ControlSet::TakeDirty() { return std::exchange(m_dirty, {}); }
 
+ListRow& ControlSet::EditListRow(int id, int row) {
+    ListRow& r = Edit(id).list.rows.at(row);
+    m_listChanges[id].rows.insert(row);
+    return r;
+}
+
+void ControlSet::ScrollListTo(int id, int row) {
+    Edit(id);
+    m_listChanges[id].scrollTo = row;
+}
+
+ListChange ControlSet::TakeListChange(int id) {
+    auto it = m_listChanges.find(id);
+    if (it == m_listChanges.end()) return {};
+    ListChange change = std::move(it->second);
+    m_listChanges.erase(it);
+    return change;
+}
+
 }  // namespace mervane

@@ -11,9 +11,13 @@
 
 namespace mervane {
 
+// How a column places its texts.
+enum class ColumnAlign { Left, Centre, Right };
+
 struct ListColumn {
     std::string title;  // GBK
     int width = 80;
+    ColumnAlign align = ColumnAlign::Left;
 };
 
 struct ListRow {
@@ -27,6 +31,15 @@ struct ListModel {
     std::vector<ListColumn> columns;
     std::vector<ListRow> rows;
     std::vector<int> SelectedRows() const;
+};
+
+// What changed in a list since the window last mirrored it. A list of 50,000 cards must not be
+// refilled for one edited row: rows changed in place are named; anything else (rows added,
+// removed or reordered, columns) is a change of the whole list.
+struct ListChange {
+    bool whole = false;
+    std::set<int> rows;
+    int scrollTo = -1;  // a row to bring into view, -1 none
 };
 
 // The state of one native control, kept by the core; the window mirrors it.
@@ -71,7 +84,11 @@ public:
     int Check(int id) const { return Get(id).check; }
     bool Visible(int id) const { return Get(id).visible; }
 
-    ListModel& List(int id) { return Edit(id).list; }
+    // Any change made through List() counts as a change of the whole list.
+    ListModel& List(int id) {
+        m_listChanges[id].whole = true;
+        return Edit(id).list;
+    }
     TreeModel& Tree(int id) { return Edit(id).tree; }
 
     // From the window: the user's own changes.
@@ -80,13 +97,27 @@ public:
     void InputComboSelection(int id, int index) { m_controls.at(id).curSel = index; }
     void InputListSelection(int id, const std::vector<int>& rows);
     void InputVisible(int id, bool visible) { m_controls.at(id).visible = visible; }
+    // Caret and selection of an edit, as GBK byte offsets into its text.
+    void InputSelection(int id, int start, int end) {
+        m_controls.at(id).selStart = start;
+        m_controls.at(id).selEnd = end;
+    }
 
     std::set<int> TakeDirty();
     const std::map<int, ControlState>& All() const { return m_controls; }
 
+    // One row of a list changed in place (cells, data, selected): the window updates that row
+    // only.
+    ListRow& EditListRow(int id, int row);
+    // Brings a row of a list into view.
+    void ScrollListTo(int id, int row);
+    // What changed in a list since the last call; the window takes it with the dirty ids.
+    ListChange TakeListChange(int id);
+
 private:
     std::map<int, ControlState> m_controls;
     std::set<int> m_dirty;
+    std::map<int, ListChange> m_listChanges;
 };
 
 }  // namespace mervane

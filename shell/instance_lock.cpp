@@ -21,10 +21,19 @@ InstanceLock::~InstanceLock() {
 }
 
 bool InstanceLock::Acquire(const std::string& name, const std::filesystem::path& folder) {
+    return Take(name, folder, LOCK_EX);
+}
+
+bool InstanceLock::AcquireShared(const std::string& name, const std::filesystem::path& folder) {
+    return Take(name, folder, LOCK_SH);
+}
+
+bool InstanceLock::Take(const std::string& name, const std::filesystem::path& folder,
+                        int operation) {
     const std::filesystem::path file = folder / (name + ".lock");
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, operation | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }

@@ -19,8 +19,13 @@ public:
 
     // False when another process holds the lock (or the lock file cannot be made).
     bool Acquire(const std::string& name, const std::filesystem::path& folder = DefaultFolder());
+    // A shared hold on the same lock, as commands that change files take it: any number of them
+    // at once, but never beside the desktop client (and the client does not start while one runs).
+    bool AcquireShared(const std::string& name,
+                       const std::filesystem::path& folder = DefaultFolder());
 
 private:
+    bool Take(const std::string& name, const std::filesystem::path& folder, int operation);
     int m_fd = -1;
 };
 

@@ -34,6 +34,7 @@ struct ControlEvent {
         Clicked,         // push button, check box, radio
         TextChanged,
         FocusLost,
+        FocusGained,
         ComboSelected,   // index
         ListSelChanged,
         DoubleClick,      // index = list row or tree item

@@ -15,8 +15,19 @@ void SystemPage::SetMaxMmsSize(int kilobytes) {
 }
 
 void SystemPage::OnLoggedIn() {
+    m_accounts = std::make_unique<AccountSettings>(m_dlg.GetUi(), *m_dlg.Config(), *m_dlg.Session(),
+                                                   *m_dlg.ProxyKey());
+    m_accounts->SetChannels(m_channels);
+    m_accounts->SetBalances(m_balances);
+
     ControlSet& c = m_dlg.Controls();
     const CurrentUser& user = m_dlg.Session()->User();
+    const std::pair<int, std::size_t> limits[] = {
+        {ctl::kSmsAccount, 31}, {ctl::kSmsPassword, 15}, {ctl::kMmsAccount, 31},
+        {ctl::kMmsPassword, 15}, {ctl::kSmsExtension, 8}, {ctl::kMmsExtension, 8},
+        {ctl::kClientNumber, 8},
+    };
+    for (const auto& [id, chars] : limits) c.Edit(id).maxChars = chars;
     c.SetText(ctl::kSmsAccount, user.record.smsAccount);
     c.SetText(ctl::kSmsPassword, user.record.smsPassword);
     c.SetText(ctl::kMmsAccount, user.record.mmsAccount);
@@ -25,6 +36,18 @@ void SystemPage::OnLoggedIn() {
     c.SetText(ctl::kSmsExtension, ext.smsAddr);
     c.SetText(ctl::kMmsExtension, ext.mmsAddr);
     c.SetText(ctl::kClientNumber, ext.clientNo);
+    m_accounts->Start();
+}
+
+void SystemPage::OnStartBalances() {
+    if (m_accounts && m_accounts->SmsChannel() == 0)
+        m_accounts->PrepareSDKKey(m_dlg.Session()->User().record.smsPassword);
+}
+
+void SystemPage::OnCommand(std::string_view command, std::string_view) {
+    if (!m_accounts) return;
+    if (command == "IDF_SETPROXY") m_accounts->SetProxy();
+    else if (command == "IDF_SETSMSREPLY") m_accounts->SetReplyForwarding();
 }
 
 void SystemPage::CommitMaxMmsSize() {
@@ -43,6 +66,14 @@ void SystemPage::OnControlEvent(const ControlEvent& event) {
         case ctl::kSmsExtension: config.WriteSmsAddr(text); break;
         case ctl::kMmsExtension: config.WriteMmsAddr(text); break;
         case ctl::kClientNumber: config.WriteClientNo(text); break;
+        default: break;
+    }
+    if (!m_accounts) return;
+    switch (event.id) {
+        case ctl::kSmsAccount: m_accounts->ChangeSMSAccount(text); break;
+        case ctl::kSmsPassword: m_accounts->ChangeSMSPassword(text); break;
+        case ctl::kMmsAccount: m_accounts->ChangeMMSAccount(text); break;
+        case ctl::kMmsPassword: m_accounts->ChangeMMSPassword(text); break;
         default: break;
     }
 }

@@ -387,6 +387,27 @@ TEST_F(HttpSmsAdapterTest, HelisizhongRequestJoinsNumbersBySemicolonAndEncodesUt
     EXPECT_EQ(CHelisizhonghttpSMS::WireTimestamp("20010909014640"), "1000000000");
 }
 
+// A raw '+' would reach the provider as a blank.
+TEST_F(HttpSmsAdapterTest, InternationalNumbersKeepTheirPlusOnTheWire) {
+    char id[20] = {};
+    std::string failed;
+    auto helisizhong = Make<CHelisizhonghttpSMS>(Settings());
+    helisizhong.m_strMobiles = "+8613800000001,13800000002";
+    m_provider.AnswerUtf8("<r><State>1</State><Id>1</Id></r>");
+    helisizhong.SubmitSMS("", "x", id, "", "", failed);
+    EXPECT_NE(m_provider.Last().target.find("&Phone=%2B8613800000001;13800000002&"),
+              std::string::npos)
+        << m_provider.Last().target;
+
+    auto bojinkeji = Make<CBojinkejiSMS>(Settings());
+    bojinkeji.m_strMobiles = "+8613800000001,+8613800000002";
+    m_provider.Answer("return=0&seqID=1");
+    bojinkeji.SubmitSMS("", "x", id, "", "");
+    EXPECT_NE(m_provider.Last().target.find("&mobile=%2B8613800000001,%2B8613800000002&"),
+              std::string::npos)
+        << m_provider.Last().target;
+}
+
 TEST_F(HttpSmsAdapterTest, HelisizhongAnswerCodes) {
     struct Case {
         std::string answer;

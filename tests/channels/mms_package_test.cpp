@@ -4,12 +4,16 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 
+#include "channels/package_files.h"
 #include "common/digest.h"
+#include "common/file_names.h"
 #include "common/files.h"
 
 using namespace mervane;
@@ -27,7 +31,9 @@ std::string Bytes(std::size_t n, unsigned seed) {
     return s;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
+// Names on disk are UTF-8, as the package's own files are; paths here are GBK.
+void WriteFile(const std::string& gbkPath, const std::string& bytes) {
+    const fs::path path = files::FsPath(gbkPath);
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -102,7 +108,7 @@ protected:
         WriteFile(m_snapshot + "z002.txt", m_text2);
         WriteFile(m_snapshot + "data.gz", m_attachment);
         WriteFile(m_snapshot + "pic", m_picture3);
-        WriteFile(m_root / "media" / "tune.mid", m_sound);
+        WriteFile((m_root / "media" / "tune.mid").string(), m_sound);
         std::string windowsPath = (m_root / "media").string() + "\\tune.mid";
         WriteDocument(
             "[标题]\r\nSubject=测试手机报\r\n[帧数目]\r\nFrameCount=4\r\n[帧文件]\r\n"
@@ -172,7 +178,7 @@ TEST_F(MmsPackageTest, LoadMakesFrameNumberedCopiesAndDropsMissingParts) {
     EXPECT_EQ(f4.imagePath, "");
     EXPECT_EQ(f4.playTime, 3000);
     // The originals stay beside their copies.
-    EXPECT_TRUE(fs::exists(m_snapshot + "誠.jpg"));
+    EXPECT_TRUE(fs::exists(files::FsPath(m_snapshot + "誠.jpg")));
 }
 
 TEST_F(MmsPackageTest, UnreadableDocumentIsRefusedAndEmptyOneGivesDefaults) {
@@ -420,6 +426,118 @@ TEST_F(MmsPackageTest, ChannelLogHasExactBytes) {
     }
     fs::remove_all(m_root / "LogMMSFile");
     EXPECT_FALSE(m_package.WriteChannelLog(true, 1, 1, "acct", 1, ""));
+}
+
+// A program folder with a Chinese name, a snapshot folder "晚报" and parts named in Chinese: the
+// names on disk are UTF-8, the document and the package speak GBK.
+TEST_F(MmsPackageTest, ChineseNamesAreLoadedListedAndPacked) {
+    const fs::path home = m_root / u8"手机报程序";
+    for (const char* folder : {"ZipMMSFile", "SmilMMSFile", "LogMMSFile"})
+        fs::create_directories(home / folder);
+    const std::string snapshot = files::GbkName(home) + "/SendMMSFile/晚报/";
+    WriteFile(snapshot + "晚报.jpg", m_picture);
+    WriteFile(snapshot + "早安.txt", "早安");
+    WriteFile(files::GbkName(home) + "/素材/铃声.mid", m_sound);
+    std::string soundPath = files::GbkName(home) + "\\素材\\铃声.mid";
+    WriteFile(snapshot + "晚报.ini",
+              "[标题]\r\nSubject=晚报\r\n[帧数目]\r\nFrameCount=1\r\n[帧文件]\r\n"
+              "ImageFileFullName1=晚报.jpg\r\nTxtFileFullName1=早安.txt\r\nAudioFileFullName1=" +
+                  soundPath + "\r\n");
+
+    MMSPackage package;
+    package.PrepareFolders(home);
+    ASSERT_TRUE(package.LoadMMSDocument(snapshot + "晚报.ini"));
+    const PackageFrame& f = package.Frame(0);
+    EXPECT_EQ(f.imagePath, snapshot + "1.jpg");
+    EXPECT_EQ(f.textName, "1.txt");
+    EXPECT_EQ(f.soundPath, files::GbkName(home) + "/素材/1.mid");
+    EXPECT_TRUE(fs::exists(home / u8"SendMMSFile/晚报/1.jpg"));
+    EXPECT_TRUE(fs::exists(home / u8"素材/1.mid"));
+
+    std::string message;
+    EXPECT_EQ(package.PartList(&message), "1_1.txt," + Base64Encode("早安") + ";1_2.jpg," +
+                                              Base64Encode(m_picture) + ";1_3.mid," +
+                                              Base64Encode(m_sound));
+    ASSERT_TRUE(package.WriteSmil());
+    ASSERT_TRUE(package.WriteZip(true));
+    EXPECT_TRUE(package.ZipPath().starts_with(files::GbkName(home) + "/ZipMMSFile/"));
+    std::map<std::string, std::string> entries;
+    for (const ZipEntry& e : ReadZip(files::FsPath(package.ZipPath()).string()))
+        entries[e.name] = e.data;
+    const std::map<std::string, std::string> expected = {
+        {"1.jpg", m_picture},  {"1.txt", "早安"},
+        {"1.mid", m_sound},    {package.SmilName(), package.SmilText()},
+        {"title.txt", "晚报"},
+    };
+    EXPECT_EQ(entries, expected);
+    ASSERT_TRUE(package.WriteContainer());
+    EXPECT_TRUE(package.WriteChannelLog(true, 1, 1, "acct", 1, ""));
+    EXPECT_EQ(FilesIn(home / "LogMMSFile").size(), 1u);
+    package.DeletePackageFiles();
+    EXPECT_TRUE(FilesIn(home / "ZipMMSFile").empty());
+    EXPECT_TRUE(FilesIn(home / "SmilMMSFile").empty());
+}
+
+// A part is followed only where it resolves inside the program folder, and a zero byte never
+// splits a value into a checked path and a differently named copy.
+TEST_F(MmsPackageTest, PathsThatCannotBeFollowedAreUnreadableParts) {
+    const fs::path home = m_root / "home";
+    const std::string snapshot = home.string() + "/SendMMSFile/S/";
+    WriteFile(snapshot + "a.jpg", "inside");
+    WriteFile(m_root.string() + "/outside.jpg", "secret");
+    fs::create_symlink(m_root / "outside.jpg", home / "SendMMSFile" / "S" / "link.jpg");
+    const std::string cases[] = {
+        m_root.string() + "/outside.jpg",
+        "../outside.jpg",
+        "..\\outside.jpg",
+        "link.jpg",
+        snapshot + "a.jpg" + std::string(1, '\0') + "b.gif",
+        std::string("a.jpg\0", 6),
+    };
+    MMSPackage package;
+    package.PrepareFolders(home);
+    for (const std::string& value : cases) {
+        SCOPED_TRACE(value);
+        WriteFile(snapshot + "doc.ini",
+                  "[帧数目]\r\nFrameCount=1\r\n[帧文件]\r\nImageFileFullName1=" + value + "\r\n");
+        ASSERT_TRUE(package.LoadMMSDocument(snapshot + "doc.ini"));
+        EXPECT_EQ(package.Frame(0).imagePath, "");
+        std::vector<std::string> names = FilesIn(home / "SendMMSFile" / "S");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "doc.ini", "link.jpg"}));
+    }
+    EXPECT_EQ(files::ReadFile(m_root / "outside.jpg"), "secret");
+}
+
+// Files held in memory, as a fuzz target hands them in.
+class MemoryFiles : public PackageFiles {
+public:
+    std::optional<std::string> Read(std::string_view path) const override {
+        auto it = files.find(std::string(path));
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool Write(std::string_view path, std::string_view bytes) override {
+        files[std::string(path)] = bytes;
+        return true;
+    }
+    std::map<std::string, std::string> files;
+};
+
+TEST(MmsPackageInMemory, DocumentTextAndPartsNeedNoFileSystem) {
+    MemoryFiles memory;
+    memory.files = {{"snap/晚报.jpg", "JPG"}, {"snap/t.txt", "文字"}};
+    MMSPackage package;  // no program folder at all
+    package.UseFiles(&memory);
+    package.LoadDocumentText(
+        "snap/",
+        "[帧数目]\r\nFrameCount=2\r\n[帧文件]\r\nImageFileFullName1=晚报.jpg\r\n"
+        "TxtFileFullName2=t.txt\r\nImageFileFullName2=gone.jpg\r\n");
+    EXPECT_EQ(package.Frame(0).imagePath, "snap/1.jpg");
+    EXPECT_EQ(package.Frame(1).imagePath, "");
+    EXPECT_EQ(memory.files.at("snap/1.jpg"), "JPG");
+    EXPECT_EQ(memory.files.at("snap/2.txt"), "文字");
+    std::string message;
+    EXPECT_EQ(package.PartList(&message), "1_2.jpg,SlBH;2_1.txt," + Base64Encode("文字"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "cli/channel_probe.h"
@@ -125,7 +126,10 @@ TEST(CommandLineTest, CommandsThatChangeFilesWaitForTheDesktopClientToClose) {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("mervane_cli_lock_" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
-    // This process's own lock folder, so that no other test run meets this lock.
+    // This test's own lock folder, so that no other test meets this lock; put back afterwards.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> previous =
+        runtime ? std::optional<std::string>(runtime) : std::nullopt;
     ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     int runs = 0;
     CommandSpec spec;
@@ -144,6 +148,18 @@ TEST(CommandLineTest, CommandsThatChangeFilesWaitForTheDesktopClientToClose) {
     }
     EXPECT_EQ(RunCommand(spec, invocation), 0);
     EXPECT_EQ(runs, 1);
+    // Two such commands may run at once; the client cannot start beside either.
+    spec.run = [&](Invocation& inner) {
+        InstanceLock client;
+        EXPECT_FALSE(client.Acquire(kInstanceMutexName));
+        return RunCommand(CommandSpec{"inner", "", {}, 0, 0, true, {},
+                                      [&](Invocation&) { return ++runs, kExitDone; }},
+                          inner);
+    };
+    EXPECT_EQ(RunCommand(spec, invocation), 0);
+    EXPECT_EQ(runs, 2);
+    if (previous) ::setenv("XDG_RUNTIME_DIR", previous->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
     std::filesystem::remove_all(home);
 }
 

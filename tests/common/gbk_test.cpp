@@ -1,6 +1,9 @@
 #include "common/gbk.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <utility>
 
 using namespace mervane;
 
@@ -28,6 +31,62 @@ TEST(Gbk, FromUtf8ReplacesUnmappableAndSkipsMalformed) {
                             "c"),
               "abc");
     EXPECT_EQ(gbk::FromUtf8("a\xE7\x9F"), "a");  // cut in the middle of a character
+}
+
+// UTF-8 of one code point of the first plane.
+std::string Utf8Of(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+TEST(Gbk, FromUtf8AgreesWithTheSystemConverterOnEveryCharacter) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int mismatches = 0;
+    for (char32_t cp = 0; cp < 0x10000 && mismatches < 5; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        std::string in = Utf8Of(cp);
+        char out[8];
+        char* inPtr = in.data();
+        char* outPtr = out;
+        std::size_t inLeft = in.size(), outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool held = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+        const std::string expected = held ? std::string(out, outPtr) : "?";
+        // Between other characters, so that a wrong length would show.
+        if (gbk::FromUtf8("a" + in + "b") != "a" + expected + "b") {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp);
+            ++mismatches;
+        }
+    }
+    iconv_close(cd);
+}
+
+TEST(Gbk, FromUtf8BeyondTheFirstPlane) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xF4\x8F\xBF\xBF", "?"},                      // U+10FFFF
+        {"\xF3\xA0\x80\x81", ""},                       // U+E0001, a language tag: no character
+        {"\xF0\x9F\x98\x80\xE4\xB8\xAD", "?\xD6\xD0"},  // an emoji, then 中
+        {"\xF4\x90\x80\x80", ""},                       // beyond U+10FFFF: malformed
+    };
+    for (const auto& [utf8, expected] : cases) EXPECT_EQ(gbk::FromUtf8(utf8), expected) << utf8;
+    // Many characters without a code among ones with: every one in its place.
+    std::string text, expected;
+    for (int i = 0; i < 5000; ++i) {
+        text += i % 3 ? "\xF0\x9F\x98\x80" : "\xE4\xB8\xAD";
+        expected += i % 3 ? "?" : "\xD6\xD0";
+    }
+    EXPECT_EQ(gbk::FromUtf8(text), expected);
 }
 
 TEST(Gbk, ToUtf8ReplacesInvalidBytes) {

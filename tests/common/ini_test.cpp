@@ -251,3 +251,35 @@ TEST_F(IniTest, LargeSectionRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same reads and writes over a text in memory: nothing is read from or written to disk, and
+// an unchanged text comes back byte for byte.
+TEST_F(IniTest, TextInMemoryReadsWritesAndSerialisesWithoutAFile) {
+    const std::string odd = kSample + "x=1\r\r\n\n[tail]\rno break";
+    EXPECT_EQ(IniFile::FromText(odd).Text(), odd);
+
+    IniFile ini = IniFile::FromText(kSample);
+    EXPECT_TRUE(ini.Path().empty());
+    EXPECT_EQ(ini.GetString("彩信组", "Title", ""), "企业手机报");
+    EXPECT_EQ(ini.GetInt("彩信组", "FileSize", 0), 12);
+    {
+        IniBatch batch(ini);
+        EXPECT_TRUE(ini.WriteString("短消息", "PermitRecvSMS", "1"));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_TRUE(ini.WriteInt("New", "Key", 5));
+    EXPECT_EQ(ini.GetInt("new", "key", 0), 5);
+    std::string expected = kSample;
+    expected.replace(expected.find("PermitRecvSMS=0"), 15, "PermitRecvSMS=1");
+    EXPECT_EQ(ini.Text(), expected + "[New]\r\nKey=5\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.Path()));
+
+    // A file's text is what a write would leave.
+    Put(kSample);
+    EXPECT_EQ(IniFile(m_path).Text(), kSample);
+    EXPECT_EQ(IniFile(m_folder / "none.ini").Text(), "");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <fstream>
 
@@ -93,6 +94,22 @@ TEST_F(MainWindowTest, StartsMirrorsTheCoreAndForwardsInput) {
     EXPECT_FALSE(window.Control(ctl::kMmsTextEditor)->isHidden());
     EXPECT_EQ(qobject_cast<QPlainTextEdit*>(window.Control(ctl::kMmsTextEditor))->toPlainText(),
               QStringLiteral("请在这里输入文字"));
+
+    // The caret reaches the core in GBK bytes; a selection or a place the core gives shows.
+    auto* editor = qobject_cast<QPlainTextEdit*>(window.Control(ctl::kMmsTextEditor));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(2);  // after "请在"
+    editor->setTextCursor(cursor);
+    EXPECT_EQ(dlg.Controls().Get(ctl::kMmsTextEditor).selStart, 4);
+    window.Run([&] {
+        ControlState& state = dlg.Controls().Edit(ctl::kMmsTextEditor);
+        state.selStart = 6;
+        state.selEnd = 10;
+        state.rect.top += 40;
+    });
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("里输"));
+    const Rect moved = dlg.Controls().Get(ctl::kMmsTextEditor).rect;
+    EXPECT_EQ(editor->geometry(), QRect(moved.left, moved.top, moved.width, moved.height));
 
     // Typing and leaving the maximum size edit stores the setting.
     Q_EMIT window.Movie()->FSCommand(QStringLiteral("IDF_SYSTEMPARA"), QString());

@@ -14,6 +14,7 @@
 #include "common/digest.h"
 #include "common/files.h"
 #include "common/gbk.h"
+#include "sandbox/http_mms_providers.h"
 #include "tests/sandbox/sandbox_fixture.h"
 
 namespace mervane::sandbox::test {
@@ -106,6 +107,56 @@ TEST(SandboxServerLifecycle, LogNeverShowsAPassword) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("USERNAME=acct&PASSWORD=***"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
+}
+
+// Every provider's way of carrying a password: query fields of any spelling, and the path of
+// Qijitongxun's balance request.
+TEST(SandboxServerLifecycle, LogMasksThePasswordOfEveryProvider) {
+    SandboxServer sandbox;
+    AddHttpSmsProviders(sandbox);
+    AddHttpMmsProviders(sandbox);
+    std::vector<std::string> lines;
+    std::mutex guard;
+    sandbox.SetLogger([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(guard);
+        lines.push_back(line);
+    });
+    ASSERT_TRUE(sandbox.Start());
+    struct Case {
+        const char* provider;
+        const char* server;
+        const char* method;
+        const char* target;
+        const char* shown;
+    } cases[] = {
+        {"CHelisizhonghttpSMS", "Server", "GET", "/service.asmx/GetBalance?Id=1&Name=a&Psw=secret",
+         "Name=a&Psw=***"},
+        {"CBaixinhttpSMS", "Server", "GET", "/GetBalance.asp?Account=a&Password=secret",
+         "Account=a&Password=***"},
+        {"CZhongshanghttpSMS", "BalanceServer", "GET", "/sms/api?ec_password=secret&ec_user_id=a",
+         "?ec_password=***&ec_user_id=a"},
+        {"CHongshuhttp", "SmsServer", "GET", "/sms_send2.do?corp_id=a&corp_pwd=secret",
+         "corp_id=a&corp_pwd=***"},
+        {"CHongshuhttp", "MmsBalanceServer", "POST",
+         "/mmsServer2/queryBalance?user_id=a&user_pwd=secret", "user_id=a&user_pwd=***"},
+        {"CCellhttp", "SmsServer", "POST",
+         "/CASServer/SmsAPI/QueryUserInfo.jsp?userid=a&PASSWORD=secret", "userid=a&PASSWORD=***"},
+        {kQiji.c_str(), "Server", "GET", "/ismsp-is/service/query/balance/a/secret",
+         "/ismsp-is/service/query/balance/a/*** -> "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        httplib::Client client("127.0.0.1", sandbox.Port(c.provider, c.server));
+        const auto result = std::string(c.method) == "GET"
+                                ? client.Get(c.target)
+                                : client.Post(c.target, "", "text/plain");
+        ASSERT_TRUE(result);
+        std::lock_guard<std::mutex> lock(guard);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(c.shown), std::string::npos) << lines.back();
+        EXPECT_EQ(lines.back().find("secret"), std::string::npos) << lines.back();
+    }
+    sandbox.Stop();
 }
 
 TEST(SandboxServerLifecycle, StopCutsAWaitingAnswerShort) {

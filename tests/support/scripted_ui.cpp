@@ -58,6 +58,22 @@ bool ScriptedUi::ChangePasswordDialog(ChangePwdForm& form) {
     return step(form);
 }
 
+bool ScriptedUi::PictureSettingsDialog(PictureSettingsForm& form) {
+    pictureSettingsShown.push_back(form);
+    if (pictureSettingsScript.empty()) return false;
+    auto step = std::move(pictureSettingsScript.front());
+    pictureSettingsScript.pop_front();
+    return step(form);
+}
+
+bool ScriptedUi::EditImageDialog(EditImageForm& form) {
+    editImageShown.push_back(form);
+    if (editImageScript.empty()) return false;
+    auto step = std::move(editImageScript.front());
+    editImageScript.pop_front();
+    return step(form);
+}
+
 void ScriptedUi::RunPosted(const std::function<void(const Posted&)>& handler) {
     while (!posted.empty()) {
         const Posted p = posted.front();
@@ -83,6 +99,49 @@ void ScriptedUi::Register(const std::string& name, const std::string& password,
         f.confirm = confirm;
         return true;
     });
+}
+
+// mms (document)
+bool ScriptedUi::SelectFileDialog(SelectFileForm& form) {
+    selectFileShown.push_back(form);
+    if (selectFileScript.empty()) return false;
+    auto step = std::move(selectFileScript.front());
+    selectFileScript.pop_front();
+    return step(form);
+}
+
+// addressbook
+bool ScriptedUi::EditNameCardDialog(NameCardForm& form) {
+    nameCardShown.push_back(form);
+    if (nameCardScript.empty()) return false;
+    auto step = std::move(nameCardScript.front());
+    nameCardScript.pop_front();
+    return step(form);
+}
+
+bool ScriptedUi::MaterialDialog(MaterialForm& form) {
+    materialShown.push_back(form);
+    if (materialScript.empty()) return false;
+    auto step = std::move(materialScript.front());
+    materialScript.pop_front();
+    return step(form);
+}
+
+// shell (system page)
+bool ScriptedUi::ProxyDialog(ProxyForm& form) {
+    proxyShown.push_back(form);
+    if (proxyScript.empty()) return false;
+    auto step = std::move(proxyScript.front());
+    proxyScript.pop_front();
+    return step(form);
+}
+
+ForwardChoice ScriptedUi::ForwardDialog(ForwardForm& form) {
+    forwardShown.push_back(form);
+    if (forwardScript.empty()) return ForwardChoice::Exit;
+    auto step = std::move(forwardScript.front());
+    forwardScript.pop_front();
+    return step(form);
 }
 
 }  // namespace mervane::test

@@ -72,6 +72,64 @@ public:
     // Hands the posted messages to a handler, as the message loop would, until none is left.
     void RunPosted(const std::function<void(const Posted&)>& handler);
 
+    // mms (pictures): answers and the forms as the dialogs opened.
+    std::deque<std::function<bool(PictureSettingsForm&)>> pictureSettingsScript;
+    std::vector<PictureSettingsForm> pictureSettingsShown;
+    std::deque<std::function<bool(EditImageForm&)>> editImageScript;
+    std::vector<EditImageForm> editImageShown;
+    bool PictureSettingsDialog(PictureSettingsForm& form) override;
+    bool EditImageDialog(EditImageForm& form) override;
+
+    // mms (frames and preview): the clipboard's content, the media device, what was shown.
+    std::optional<std::string> clipboardImage;
+    std::vector<MmsPreviewForm> previewsShown;
+    bool mediaPlayable = true;   // PlayMedia's answer
+    bool mediaPlaying = false;   // set by PlayMedia, cleared by CloseMedia
+    std::vector<std::string> mediaPlayed;
+    int mediaClosed = 0;
+    std::vector<int> focused;
+    std::vector<std::pair<int, int>> scrolled;  // control, lines
+    std::optional<std::string> ClipboardImage() override { return clipboardImage; }
+    void MmsPreviewDialog(const MmsPreviewForm& form) override { previewsShown.push_back(form); }
+    bool PlayMedia(const std::string& path) override {
+        mediaPlayed.push_back(path);
+        mediaPlaying = mediaPlayable;
+        return mediaPlayable;
+    }
+    bool MediaPlaying() const override { return mediaPlaying; }
+    void CloseMedia() override {
+        mediaPlaying = false;
+        ++mediaClosed;
+    }
+    void FocusControl(int id) override { focused.push_back(id); }
+    void ScrollControl(int id, int lines) override { scrolled.emplace_back(id, lines); }
+
+    // mms (document): the chooser's steps (each may press the form's buttons) and the forms
+    // as the chooser opened.
+    std::deque<std::function<bool(SelectFileForm&)>> selectFileScript;
+    std::vector<SelectFileForm> selectFileShown;
+    bool SelectFileDialog(SelectFileForm& form) override;
+    std::deque<std::function<bool(MaterialForm&)>> materialScript;
+    std::vector<MaterialForm> materialShown;
+    bool MaterialDialog(MaterialForm& form) override;
+
+    // addressbook: the card editor's steps and the forms as it opened; the reports shown.
+    std::deque<std::function<bool(NameCardForm&)>> nameCardScript;
+    std::vector<NameCardForm> nameCardShown;
+    std::vector<NumberReportForm> numberReportsShown;
+    bool EditNameCardDialog(NameCardForm& form) override;
+    void NumberReportDialog(const NumberReportForm& form) override {
+        numberReportsShown.push_back(form);
+    }
+
+    // shell (system page): the dialogs' steps and the forms as they opened.
+    std::deque<std::function<bool(ProxyForm&)>> proxyScript;
+    std::vector<ProxyForm> proxyShown;
+    std::deque<std::function<ForwardChoice(ForwardForm&)>> forwardScript;
+    std::vector<ForwardForm> forwardShown;
+    bool ProxyDialog(ProxyForm& form) override;
+    ForwardChoice ForwardDialog(ForwardForm& form) override;
+
     // Script helpers.
     void Login(const std::string& name, const std::string& password);
     void Register(const std::string& name, const std::string& password,

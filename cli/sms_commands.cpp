@@ -1,0 +1,113 @@
+#include "cli/sms_commands.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "messaging/compose_texts.h"
+#include "messaging/personal_compiler.h"
+#include "messaging/personal_template.h"
+#include "messaging/sms_text.h"
+#include "sheets/sheet_reader.h"
+#include "shell/forbidden_words.h"
+
+namespace mervane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ForbiddenWords LoadForbidden(const fs::path& home) {
+    ForbiddenWords words;
+    if (words.Allocate()) words.Load(home / "Parameter" / "blackword.txt");
+    return words;
+}
+
+int Count(Invocation& invocation) {
+    const std::string text = gbk::FromUtf8(invocation.Value("--text"));
+    const sms_text::Measure measure = sms_text::IsDoubleByteText(text);
+    invocation.Print("characters", std::to_string(measure.characters));
+    invocation.Print("segments", std::to_string(sms_text::CountSMSSegments66(text)));
+    invocation.Print("double-byte", measure.doubleByte ? "yes" : "no");
+    const auto hit = LoadForbidden(invocation.Home()).Find(text);
+    invocation.Print("forbidden", hit ? gbk::ToUtf8(hit->word) : std::string());
+    return hit ? kExitRefused : kExitDone;
+}
+
+std::optional<int> Whole(const std::string& text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    return std::stoi(text);
+}
+
+std::string CheckCompile(const Invocation& invocation) {
+    for (const char* option : {"--phone-column", "--start", "--end"}) {
+        if (invocation.Has(option) && !Whole(invocation.Value(option)))
+            return std::string(option) + " takes a whole number";
+    }
+    return {};
+}
+
+// "number<TAB>text" per compiled row, UTF-8, escaped as the output values are.
+std::string CompiledLines(const std::vector<PersonalCompiler::Row>& rows) {
+    std::string lines;
+    for (const PersonalCompiler::Row& row : rows)
+        lines += EscapeValue(gbk::ToUtf8(row.number)) + "\t" + EscapeValue(gbk::ToUtf8(row.text)) + "\n";
+    return lines;
+}
+
+int Compile(Invocation& invocation) {
+    const PersonalRange range{*Whole(invocation.Value("--phone-column")),
+                              *Whole(invocation.Value("--start", "1")),
+                              *Whole(invocation.Value("--end", "0"))};
+    if (range.phoneColumn < 1 || range.phoneColumn > 99)
+        return invocation.Error("--phone-column must be 1 to 99: text mode has no numbers");
+    if (range.startRow > 99999 || range.endRow > 99999)
+        return invocation.Error("--start and --end must be 0 to 99999");
+
+    const std::string templateText = gbk::FromUtf8(invocation.Value("--template"));
+    if (LoadForbidden(invocation.Home()).Find(templateText))
+        return invocation.Error(gbk::ToUtf8(compose_texts::kForbidden));
+
+    SheetReader reader;
+    if (!reader.Open(fs::path(invocation.Value("--sheet"))))
+        return invocation.Error(gbk::ToUtf8(reader.Error()));
+    const auto sheet = reader.ReadSheet(gbk::FromUtf8(invocation.Value("--sheet-name", "Sheet1")));
+    if (!sheet) return invocation.Error(gbk::ToUtf8(reader.Error()));
+    const auto result = PersonalCompiler::Compile(*sheet, PersonalTemplate(templateText), range);
+    if (result.kind != PersonalCompiler::Result::Kind::Done)
+        return invocation.Error(gbk::ToUtf8(compose_texts::kCompileFailed));
+
+    if (!files::AtomicReplace(fs::path(invocation.Value("--out")), CompiledLines(result.rows)))
+        return invocation.Error("cannot write " + invocation.Value("--out"));
+    invocation.Print("rows", std::to_string(result.rows.size()));
+    invocation.Print("skipped", std::to_string(result.skipped));
+    if (result.cut > 0) invocation.Message(gbk::ToUtf8(PersonalCompiler::CutReport(result.cut)));
+    return kExitDone;
+}
+
+}  // namespace
+
+CommandFamily SmsFamily() {
+    CommandSpec count;
+    count.name = "count";
+    count.usage = "--text T";
+    count.options = {{"--text", true, true}};
+    count.run = Count;
+
+    CommandSpec compile;
+    compile.name = "compile";
+    compile.usage =
+        "--template T --sheet F [--sheet-name S] --phone-column C [--start A --end B] --out FILE";
+    compile.options = {{"--template", true, true}, {"--sheet", true, true}, {"--sheet-name"},
+                       {"--phone-column", true, true}, {"--start"}, {"--end"},
+                       {"--out", true, true}};
+    compile.check = CheckCompile;
+    compile.run = Compile;
+    return {"sms", "SMS texts counted and personalised SMS compiled", {count, compile}};
+}
+
+}  // namespace mervane::cli
