@@ -69,7 +69,8 @@ bool AddressBook::LoadGroupCards() {
         m_cards.Clear();
         return false;
     }
-    std::optional<std::vector<NameCard>> cards = ContactGroupFile::Read(GroupFile(CurrentGroupName()));
+    std::optional<std::vector<NameCard>> cards =
+        ContactGroupFile::Read(GroupFile(CurrentGroupName()));
     m_currentUnreadable = !cards;
     if (!cards) {
         m_cards.Clear();
@@ -91,53 +92,18 @@ bool AddressBook::SaveGroupCards() {
 }
 
 AddressBook::GroupResult AddressBook::AddGroup(std::string_view name) {
-    GroupResult result;
-    result.check = m_groups.CheckNewGroup(name);
-    if (result.check != LibraryGroups::NameCheck::Ok) {
-        result.change = GroupChange::Refused;
-        return result;
-    }
-    if (!LibraryGroups::TakeOverFile({}, GroupFile(name))) {
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
-    m_groups.Append(std::string(name));
-    if (!m_groups.Save()) {
-        m_groups.Remove(m_groups.Count() - 1);
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
+    const GroupResult result = m_groups.AddWithFile(name, GroupFile(name));
+    if (result.change != GroupChange::Done) return result;
     m_indexesStale = true;
     SelectGroup(m_groups.Count() - 1);
     return result;
 }
 
 AddressBook::GroupResult AddressBook::RenameGroup(std::size_t index, std::string_view newName) {
-    GroupResult result;
-    if (index >= m_groups.Count()) {
-        result.change = GroupChange::Refused;
-        return result;
-    }
-    result.check = m_groups.CheckRename(newName);
-    if (result.check != LibraryGroups::NameCheck::Ok) {
-        result.change = GroupChange::Refused;
-        return result;
-    }
-    const std::string oldName = m_groups.Name(index);
-    const bool newFileExisted = files::FileExists(GroupFile(newName));
-    if (!LibraryGroups::TakeOverFile(GroupFile(oldName), GroupFile(newName))) {
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
-    m_groups.Rename(index, std::string(newName));
-    if (!m_groups.Save()) {
-        // Put the old file back where the list still says it is.
-        m_groups.Rename(index, oldName);
-        std::error_code ec;
-        if (!newFileExisted) fs::rename(GroupFile(newName), GroupFile(oldName), ec);
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
+    if (index >= m_groups.Count()) return {GroupChange::Refused, LibraryGroups::NameCheck::Ok};
+    const GroupResult result = m_groups.RenameWithFile(
+        index, newName, GroupFile(m_groups.Name(index)), GroupFile(newName));
+    if (result.change != GroupChange::Done) return result;
     m_indexesStale = true;
     SelectGroup(index);
     return result;
@@ -152,8 +118,10 @@ bool AddressBook::RemoveGroups(std::span<const std::size_t> indexes) {
     const bool saved = m_groups.Save();
     m_indexesStale = true;
     m_current.reset();
-    if (m_groups.Count() > 0) SelectGroup(0);
-    else m_cards.Clear();
+    if (m_groups.Count() > 0)
+        SelectGroup(0);
+    else
+        m_cards.Clear();
     return saved;
 }
 
@@ -162,7 +130,8 @@ AddressBook::MoveResult AddressBook::MoveCards(std::span<const std::size_t> rows
     if (!m_current || targetGroup >= m_groups.Count() || targetGroup == *m_current)
         return MoveResult::TargetFailed;
     std::vector<NameCard> moving;
-    for (std::size_t row : DescendingUnique(rows, m_cards.Size())) moving.push_back(m_cards.Row(row).card);
+    for (std::size_t row : DescendingUnique(rows, m_cards.Size()))
+        moving.push_back(m_cards.Row(row).card);
     std::reverse(moving.begin(), moving.end());
     if (moving.empty()) return MoveResult::Done;
     // The target first: a failure then leaves both groups as they were.

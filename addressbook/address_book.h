@@ -35,11 +35,11 @@ public:
     void SetRegionLookup(RegionOfNumberFn region) { m_region = std::move(region); }
     const RegionOfNumberFn& RegionLookup() const { return m_region; }
 
-    std::filesystem::path Folder() const;                    // <program>/NameCard
+    std::filesystem::path Folder() const;                           // <program>/NameCard
     std::filesystem::path GroupFile(std::string_view group) const;  // <folder>/<group>.txt
 
     // Reads the group list; the first group becomes current and is loaded (no group: none is
-    // current, the list is empty). The indexes are rebuilt.
+    // current, the list is empty). The blacklist and name index are read again on next use.
     void LoadGroupTable();
     // Reads the group list only: no group is current and the card list is empty (for callers
     // that pick their group themselves).
@@ -65,15 +65,8 @@ public:
     // stays set and the file is as it was.
     bool SaveGroupCards();
 
-    enum class GroupChange {
-        Done,
-        Refused,      // see the NameCheck: nothing changed
-        WriteFailed,  // a file could not be written: nothing listed changed
-    };
-    struct GroupResult {
-        GroupChange change = GroupChange::Done;
-        LibraryGroups::NameCheck check = LibraryGroups::NameCheck::Ok;
-    };
+    using GroupChange = LibraryGroups::GroupChange;
+    using GroupResult = LibraryGroups::GroupResult;
     // A new group at the end: its card file is kept when it exists, else created empty; the
     // list file is rewritten; the new group becomes current (loaded).
     GroupResult AddGroup(std::string_view name);

@@ -15,7 +15,7 @@ struct AddressTreeCard {
     std::size_t ordinal;  // from 1 within its group in this tree: the item data
 };
 struct AddressTreeGroup {
-    std::string text;     // "%s(%d)": the name and the cards listed under it
+    std::string text;  // "%s(%d)": the name and the cards listed under it
     std::vector<AddressTreeCard> cards;
 };
 struct AddressTree {

@@ -19,7 +19,6 @@ public:
     void Assign(const std::vector<NameCard>& blacklistCards);
     void Clear() { m_numbers.clear(); }
     bool Contains(std::string_view number) const;
-    std::size_t Size() const { return m_numbers.size(); }
 
 private:
     std::unordered_set<std::string> m_numbers;

@@ -10,15 +10,16 @@ namespace {
 
 // The column of each field in the order of the file.
 constexpr std::array<CardField, kCardFields> kFileOrder = {
-    CardField::Name,          CardField::Mobile,      CardField::Sex,
-    CardField::Salutation,    CardField::Birthday,    CardField::Company,
-    CardField::OfficeAddress, CardField::OfficePhone, CardField::Fax,
-    CardField::Postcode,      CardField::Email,       CardField::Carrier,
+    CardField::Name,          CardField::Mobile,          CardField::Sex,
+    CardField::Salutation,    CardField::Birthday,        CardField::Company,
+    CardField::OfficeAddress, CardField::OfficePhone,     CardField::Fax,
+    CardField::Postcode,      CardField::Email,           CardField::Carrier,
     CardField::Region,        CardField::SmsSubscription, CardField::MmsSubscription};
 
 // Blanks and tabs only: a field may end in a byte of a GBK character, never in CR or LF here.
 std::string_view TrimField(std::string_view field) {
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+        field.remove_prefix(1);
     while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r'))
         field.remove_suffix(1);
     return field;

@@ -35,8 +35,10 @@ std::vector<std::size_t> SortedUnique(std::span<const std::size_t> rows, std::si
 void DeriveCarrierAndRegion(NameCard& card, const RegionOfNumberFn& region) {
     CarrierOfNumber(card.Mobile(), card.At(CardField::Carrier));
     std::string found;
-    if (region && region(card.Mobile(), found)) card.At(CardField::Region) = found;
-    else card.At(CardField::Region).clear();
+    if (region && region(card.Mobile(), found))
+        card.At(CardField::Region) = found;
+    else
+        card.At(CardField::Region).clear();
 }
 
 std::string CardList::Column(std::size_t row, std::size_t column) const {

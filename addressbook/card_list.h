@@ -38,10 +38,10 @@ public:
 
     // What the card editor hands back.
     struct CardInput {
-        NameCard card;              // as typed; carrier and region are derived here
-        bool sexUnknown = false;    // the choice "未知": stored as empty
+        NameCard card;                 // as typed; carrier and region are derived here
+        bool sexUnknown = false;       // the choice "未知": stored as empty
         bool birthdayChanged = false;  // the date picker was touched; else no birthday
-        std::string birthday;       // "%Y-%m-%d" when changed
+        std::string birthday;          // "%Y-%m-%d" when changed
     };
 
     const std::vector<CardRow>& Rows() const { return m_rows; }

@@ -37,9 +37,7 @@ fs::path StagingFolder(const fs::path& folder) {
 
 const char* CmpBackup::ListEntryName() { return "NameCardgroup.ini"; }
 
-std::string CmpBackup::GroupFileName(std::string_view group) {
-    return std::string(group) + ".txt";
-}
+std::string CmpBackup::GroupFileName(std::string_view group) { return std::string(group) + ".txt"; }
 
 std::optional<std::string> CmpBackup::Encode(const std::vector<Entry>& entries) {
     std::string out(kMagic);

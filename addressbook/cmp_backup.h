@@ -59,8 +59,7 @@ public:
     // file (replaced atomically). A missing group file goes in with length 0; a group file that
     // exists but cannot be read fails the backup (Unreadable) and leaves file as it was.
     static Result Backup(const std::filesystem::path& nameCardFolder,
-                         const std::vector<std::string>& groups,
-                         const std::filesystem::path& file);
+                         const std::vector<std::string>& groups, const std::filesystem::path& file);
     // Restores file into the folder: decoded and checked as a whole first; then every entry is
     // written to a staging file beside its target and the staged files are renamed into place.
     // On any problem the folder is left as it was (staging files removed). Group files not in

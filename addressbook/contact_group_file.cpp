@@ -10,8 +10,7 @@ namespace mervane {
 
 namespace {
 
-void AppendLines(std::string& bytes, const std::vector<NameCard>& cards,
-                 std::string_view lineEnd) {
+void AppendLines(std::string& bytes, const std::vector<NameCard>& cards, std::string_view lineEnd) {
     for (const NameCard& card : cards) {
         bytes += CardLine::Format(card);
         bytes += lineEnd;
@@ -36,7 +35,8 @@ std::optional<std::vector<NameCard>> ContactGroupFile::Read(const std::filesyste
     return cards;
 }
 
-bool ContactGroupFile::Write(const std::filesystem::path& file, const std::vector<NameCard>& cards) {
+bool ContactGroupFile::Write(const std::filesystem::path& file,
+                             const std::vector<NameCard>& cards) {
     std::string bytes;
     AppendLines(bytes, cards, "\r\n");
     return files::AtomicReplace(file, bytes);

@@ -11,11 +11,10 @@ namespace mervane {
 
 namespace {
 
-// A cell as the import takes it: trimmed, and a number cell's ".0" dropped.
+// A cell as the import takes it: trimmed. Number cells already arrive as their digits, so a
+// text such as "V1.0" is kept as typed.
 std::string_view CellValue(const Sheet& sheet, std::size_t row, int column) {
-    std::string_view value = gbk::Trim(sheet.Cell(row, column));
-    if (value.ends_with(".0")) value.remove_suffix(2);
-    return value;
+    return gbk::Trim(sheet.Cell(row, column));
 }
 
 // Where a number already stands: a row of the list, or a card of this import.
@@ -26,8 +25,8 @@ struct Holder {
 
 }  // namespace
 
-ContactImport::Result ContactImport::ImportSheet(const Sheet& sheet, bool filtered,
-                                                 CardList& list, const RegionOfNumberFn& region) {
+ContactImport::Result ContactImport::ImportSheet(const Sheet& sheet, bool filtered, CardList& list,
+                                                 const RegionOfNumberFn& region) {
     Result result;
     std::array<int, kCardFields> columns{};
     for (std::size_t i = 0; i < kCardFields; ++i) columns[i] = sheet.ColumnOf(kCardFieldTitles[i]);

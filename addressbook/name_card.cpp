@@ -17,8 +17,8 @@ bool IsPairAt(std::string_view text, std::size_t i) {
 }  // namespace
 
 const std::array<const char*, kCardFields> kCardFieldTitles = {
-    "姓名", "手机", "性别", "称呼", "运营商", "地区", "短信订阅", "彩信订阅",
-    "生日", "单位名称", "办公地址", "办公电话", "传真", "邮编", "邮件地址"};
+    "姓名", "手机",     "性别",     "称呼",     "运营商", "地区", "短信订阅", "彩信订阅",
+    "生日", "单位名称", "办公地址", "办公电话", "传真",   "邮编", "邮件地址"};
 
 const char* const kYes = "是";
 const char* const kNo = "否";

@@ -38,9 +38,9 @@ inline constexpr std::array<std::size_t, kCardFields> kCardFieldEditBytes = {
 extern const std::array<const char*, kCardFields> kCardFieldTitles;
 
 // The subscription words and the default name of an imported card (GBK).
-extern const char* const kYes;       // "是"
-extern const char* const kNo;        // "否"
-extern const char* const kUnnamed;   // "未命名"
+extern const char* const kYes;      // "是"
+extern const char* const kNo;       // "否"
+extern const char* const kUnnamed;  // "未命名"
 
 // One contact: 15 text fields (GBK). A plain value; the rules of reading and writing lines
 // live in CardLine, the derivation of carrier and region in the address book.

@@ -60,9 +60,12 @@ std::optional<std::uint64_t> DigitKey(std::string_view number) {
 
 const char* NumberReport::VerdictText(Verdict verdict) {
     switch (verdict) {
-        case Verdict::Abnormal: return "异常";
-        case Verdict::Repeated: return "重复";
-        case Verdict::Normal: break;
+        case Verdict::Abnormal:
+            return "异常";
+        case Verdict::Repeated:
+            return "重复";
+        case Verdict::Normal:
+            break;
     }
     return "正常";
 }
@@ -123,8 +126,10 @@ NumberReport NumberReport::Build(std::span<const std::string> numbers, const Bla
         auto [slot, fresh] = provinceSlot.try_emplace(row.region, 0);
         if (fresh) slot->second = provinces.SlotOf(ProvinceOfRegion(row.region));
         provinces.AddAt(slot->second);
-        if (const auto key = DigitKey(number)) keyed.emplace_back(*key, i);
-        else others[number].push_back(i);
+        if (const auto key = DigitKey(number))
+            keyed.emplace_back(*key, i);
+        else
+            others[number].push_back(i);
     }
 
     std::sort(keyed.begin(), keyed.end());

@@ -37,7 +37,7 @@ public:
     std::vector<Repeat> repeats;  // in the order of their first row
     std::size_t valid = 0;        // rows passing the validity rule (repeated ones included)
     std::size_t abnormal = 0;
-    std::size_t repeated = 0;     // every row of a repeated number
+    std::size_t repeated = 0;  // every row of a repeated number
     std::size_t blacklisted = 0;
     std::size_t overLong = 0;
     // Counts of the valid rows by carrier and by province (descending count, then name).

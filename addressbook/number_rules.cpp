@@ -4,10 +4,14 @@ namespace mervane {
 
 const char* StatusText(NumberStatus status) {
     switch (status) {
-        case NumberStatus::Normal: return "正常";
-        case NumberStatus::Abnormal: return "异常";
-        case NumberStatus::Repeated: return "重号";
-        case NumberStatus::None: break;
+        case NumberStatus::Normal:
+            return "正常";
+        case NumberStatus::Abnormal:
+            return "异常";
+        case NumberStatus::Repeated:
+            return "重号";
+        case NumberStatus::None:
+            break;
     }
     return "";
 }

@@ -59,7 +59,8 @@ bool PhraseLibrary::LoadPhrases() {
     if (!files::FileExists(file)) return true;
     const std::optional<std::string> bytes = files::ReadFile(file);
     if (!bytes) return false;
-    for (std::string& line : TextLines::Split(*bytes)) m_rows.push_back({std::move(line), m_rows.size() + 1});
+    for (std::string& line : TextLines::Split(*bytes))
+        m_rows.push_back({std::move(line), m_rows.size() + 1});
     return true;
 }
 
@@ -123,52 +124,16 @@ void PhraseLibrary::AddPhrase(std::string_view text) {
 }
 
 PhraseLibrary::GroupResult PhraseLibrary::AddGroup(std::string_view name) {
-    GroupResult result;
-    result.check = m_groups.CheckNewGroup(name);
-    if (result.check != LibraryGroups::NameCheck::Ok) {
-        result.change = GroupChange::Refused;
-        return result;
-    }
-    if (!LibraryGroups::TakeOverFile({}, GroupFile(name))) {
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
-    m_groups.Append(std::string(name));
-    if (!m_groups.Save()) {
-        m_groups.Remove(m_groups.Count() - 1);
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
-    SelectGroup(m_groups.Count() - 1);
+    const GroupResult result = m_groups.AddWithFile(name, GroupFile(name));
+    if (result.change == GroupChange::Done) SelectGroup(m_groups.Count() - 1);
     return result;
 }
 
 PhraseLibrary::GroupResult PhraseLibrary::RenameGroup(std::size_t index, std::string_view newName) {
-    GroupResult result;
-    if (index >= m_groups.Count()) {
-        result.change = GroupChange::Refused;
-        return result;
-    }
-    result.check = m_groups.CheckRename(newName);
-    if (result.check != LibraryGroups::NameCheck::Ok) {
-        result.change = GroupChange::Refused;
-        return result;
-    }
-    const std::string oldName = m_groups.Name(index);
-    const bool newFileExisted = files::FileExists(GroupFile(newName));
-    if (!LibraryGroups::TakeOverFile(GroupFile(oldName), GroupFile(newName))) {
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
-    m_groups.Rename(index, std::string(newName));
-    if (!m_groups.Save()) {
-        m_groups.Rename(index, oldName);
-        std::error_code ec;
-        if (!newFileExisted) fs::rename(GroupFile(newName), GroupFile(oldName), ec);
-        result.change = GroupChange::WriteFailed;
-        return result;
-    }
-    SelectGroup(index);
+    if (index >= m_groups.Count()) return {GroupChange::Refused, LibraryGroups::NameCheck::Ok};
+    const GroupResult result = m_groups.RenameWithFile(
+        index, newName, GroupFile(m_groups.Name(index)), GroupFile(newName));
+    if (result.change == GroupChange::Done) SelectGroup(index);
     return result;
 }
 
@@ -184,8 +149,10 @@ bool PhraseLibrary::RemoveGroups(std::span<const std::size_t> indexes) {
         std::error_code ec;
         fs::remove(GroupFile(m_groups.Name(index)), ec);
         m_groups.Remove(index);
-        if (m_current && *m_current == index) currentRemoved = true;
-        else if (m_current && *m_current > index) --*m_current;
+        if (m_current && *m_current == index)
+            currentRemoved = true;
+        else if (m_current && *m_current > index)
+            --*m_current;
     }
     const bool saved = m_groups.Save();
     if (currentRemoved) {

@@ -25,8 +25,8 @@ public:
 
     explicit PhraseLibrary(std::filesystem::path programFolder);
 
-    std::filesystem::path Folder() const;                             // <program>/SMSSample
-    std::filesystem::path GroupFile(std::string_view group) const;   // <folder>/<group>.txt
+    std::filesystem::path Folder() const;                           // <program>/SMSSample
+    std::filesystem::path GroupFile(std::string_view group) const;  // <folder>/<group>.txt
 
     // Reads the group list; the first group becomes current and is loaded.
     void LoadPhraseGroups();
@@ -59,15 +59,8 @@ public:
     // Appends one phrase (line breaks become separate phrases) and marks modified.
     void AddPhrase(std::string_view text);
 
-    enum class GroupChange {
-        Done,
-        Refused,      // see the NameCheck: nothing changed
-        WriteFailed,  // a file could not be written: nothing listed changed
-    };
-    struct GroupResult {
-        GroupChange change = GroupChange::Done;
-        LibraryGroups::NameCheck check = LibraryGroups::NameCheck::Ok;
-    };
+    using GroupChange = LibraryGroups::GroupChange;
+    using GroupResult = LibraryGroups::GroupResult;
     // As the address book's: the new or renamed group keeps an existing file of its name, or
     // takes the old group's file, or gets an empty one; the list is rewritten; it becomes
     // current and is loaded.

@@ -32,8 +32,8 @@ bool SegmentTable::Load(const std::filesystem::path& dbFile) {
     std::unordered_map<std::string, std::uint16_t> regionIndex;
     sqlite3* db = nullptr;
     // One thread reads it once: no mutexes on every row.
-    if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
@@ -50,10 +50,10 @@ bool SegmentTable::Load(const std::filesystem::path& dbFile) {
         const std::string_view segment(num ? num : "",
                                        static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
         const auto* city = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
-        const std::string_view region = gbk::CutBytes(
-            std::string_view(city ? city : "",
-                             static_cast<std::size_t>(sqlite3_column_bytes(rows, 1))),
-            kMaxRegionBytes);
+        const std::string_view region =
+            gbk::CutBytes(std::string_view(city ? city : "",
+                                           static_cast<std::size_t>(sqlite3_column_bytes(rows, 1))),
+                          kMaxRegionBytes);
         // Neighbouring segments mostly share their city: look the name up only when it changes.
         if (regionAt == 0 || region != m_regions[regionAt]) {
             auto [it, added] = regionIndex.try_emplace(std::string(region), 0);

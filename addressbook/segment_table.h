@@ -26,9 +26,9 @@ private:
     const std::string* Find(std::string_view segment) const;
 
     bool m_loaded = false;
-    std::vector<std::string> m_regions;       // distinct regions; index 0 is unused
-    std::uint32_t m_first = 0;                // lowest all-digit segment
-    std::vector<std::uint16_t> m_bySegment;   // region index per all-digit segment from m_first
+    std::vector<std::string> m_regions;      // distinct regions; index 0 is unused
+    std::uint32_t m_first = 0;               // lowest all-digit segment
+    std::vector<std::uint16_t> m_bySegment;  // region index per all-digit segment from m_first
     std::unordered_map<std::string, std::uint16_t> m_otherSegments;  // segments with non-digits
 };
 

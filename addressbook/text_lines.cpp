@@ -1,5 +1,7 @@
 #include "addressbook/text_lines.h"
 
+#include <algorithm>
+
 #include "common/files.h"
 #include "common/gbk.h"
 
@@ -39,7 +41,11 @@ std::vector<std::string> TextLines::Split(std::string_view gbkText) {
 }
 
 std::string TextLines::ToGbk(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return gbk::FromUtf8(bytes.substr(3));
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    // Plain ASCII (a list of numbers) is the same in both: no conversion needed.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
     return IsUtf8(bytes) ? gbk::FromUtf8(bytes) : std::string(bytes);
 }
 

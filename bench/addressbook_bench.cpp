@@ -99,14 +99,15 @@ struct Fixture {
     fs::path home;
     fs::path numbersFile;
     Fixture() {
-        home = fs::temp_directory_path() / ("mervane_addressbook_bench_" + std::to_string(getpid()));
+        home =
+            fs::temp_directory_path() / ("mervane_addressbook_bench_" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home / "NameCard");
         fs::create_directories(home / "DBMMSFile");
         fs::copy_file(MERVANE_MOBILE_DB, home / "DBMMSFile" / "mobile.db");
         Lcg random;
-        const char* const heads[] = {"130", "133", "134", "135", "138", "139", "145", "147", "150",
-                                     "153", "155", "158", "170", "180", "186", "189"};
+        const char* const heads[] = {"130", "133", "134", "135", "138", "139", "145", "147",
+                                     "150", "153", "155", "158", "170", "180", "186", "189"};
         std::vector<std::string> numbers;
         std::string text;
         for (int i = 0; i < kCheckedNumbers; ++i) {
@@ -119,8 +120,10 @@ struct Fixture {
                 std::snprintf(digits, sizeof digits, "%s%08llu", heads[random.Next() % 16],
                               static_cast<unsigned long long>(random.Next() % 100000000));
                 number = digits;
-                if (kind < 5) number.pop_back();            // abnormal: 10 digits
-                else if (kind < 6) number = "1065" + number;  // a service number
+                if (kind < 5)
+                    number.pop_back();  // abnormal: 10 digits
+                else if (kind < 6)
+                    number = "1065" + number;  // a service number
             }
             numbers.push_back(number);
             text += number + "\r\n";
@@ -291,19 +294,18 @@ fs::path WriteScript(const char* name, const char* text) {
 void NumbersCheck(benchmark::State& state) {
     const Fixture& fixture = Shared();
     const fs::path script = WriteScript("check.py", kPythonCheck);
-    Compare(state,
-            {MERVANE_CLI, "--home", fixture.home.string(), "numbers", "check", "--file",
-             fixture.numbersFile.string()},
-            {"/usr/bin/python3", script.string(), fixture.home.string(),
-             fixture.numbersFile.string()},
-            g_checkOurs, g_checkPython);
+    Compare(
+        state,
+        {MERVANE_CLI, "--home", fixture.home.string(), "numbers", "check", "--file",
+         fixture.numbersFile.string()},
+        {"/usr/bin/python3", script.string(), fixture.home.string(), fixture.numbersFile.string()},
+        g_checkOurs, g_checkPython);
 }
 
 void BookList(benchmark::State& state) {
     const Fixture& fixture = Shared();
     const fs::path script = WriteScript("list.py", kPythonList);
-    Compare(state,
-            {MERVANE_CLI, "--home", fixture.home.string(), "book", "list", "--group", "big"},
+    Compare(state, {MERVANE_CLI, "--home", fixture.home.string(), "book", "list", "--group", "big"},
             {"/usr/bin/python3", script.string(), fixture.home.string(), "big"}, g_listOurs,
             g_listPython);
 }
@@ -324,8 +326,8 @@ void ScanGroupInProcess(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(book.Cards().Scan());
 }
 
-BENCHMARK(NumbersCheck)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BookList)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(NumbersCheck)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BookList)->Iterations(9)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(LoadGroupInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanGroupInProcess)->Unit(benchmark::kMillisecond);
 
@@ -337,12 +339,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_checkOurs > 0 && g_checkPython > 0)
-        std::printf("numbers check of 100,000: mervane-cli %.1f ms, python3+sqlite3 %.1f ms, "
-                    "python/ours %.1f (goal >= 10)\n",
-                    g_checkOurs * 1e3, g_checkPython * 1e3, g_checkPython / g_checkOurs);
+        std::printf(
+            "numbers check of 100,000: mervane-cli %.1f ms, python3+sqlite3 %.1f ms, "
+            "python/ours %.1f (goal >= 10)\n",
+            g_checkOurs * 1e3, g_checkPython * 1e3, g_checkPython / g_checkOurs);
     if (g_listOurs > 0 && g_listPython > 0)
-        std::printf("group of 50,000 cards: mervane-cli book list %.1f ms, python3 %.1f ms, "
-                    "python/ours %.1f\n",
-                    g_listOurs * 1e3, g_listPython * 1e3, g_listPython / g_listOurs);
+        std::printf(
+            "group of 50,000 cards: mervane-cli book list %.1f ms, python3 %.1f ms, "
+            "python/ours %.1f\n",
+            g_listOurs * 1e3, g_listPython * 1e3, g_listPython / g_listOurs);
     return 0;
 }

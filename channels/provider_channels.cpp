@@ -44,11 +44,16 @@ bool ProviderChannels::ApplySmsProxy(int channel, const ProxySettings& proxy) {
     std::optional<HttpProxy> http;
     const bool httpOk = ApplyHttp(proxy, http);
     switch (channel) {
-        case 0: return m_sdk.SetProxy(proxy.address, proxy.port, proxy.user, proxy.password) == 1;
-        case 1: return httpOk && ApplySoap(m_imobileSms.Proxy(), http);
-        case 4: return httpOk && ApplySoap(m_md.Proxy(), http);
-        case 11: return false;  // no adapter serves it
-        default: return httpOk;  // the HTTP adapters take it from the settings
+        case 0:
+            return m_sdk.SetProxy(proxy.address, proxy.port, proxy.user, proxy.password) == 1;
+        case 1:
+            return httpOk && ApplySoap(m_imobileSms.Proxy(), http);
+        case 4:
+            return httpOk && ApplySoap(m_md.Proxy(), http);
+        case 11:
+            return false;  // no adapter serves it
+        default:
+            return httpOk;  // the HTTP adapters take it from the settings
     }
 }
 
@@ -57,13 +62,18 @@ bool ProviderChannels::ApplyMmsProxy(int channel, const ProxySettings& proxy) {
     const bool httpOk = ApplyHttp(proxy, http);
     if (!httpOk) return false;
     switch (channel) {
-        case 0: return ApplySoap(m_emay.Proxy(), http);
-        case 1: return ApplySoap(m_imobileSms.Proxy(), http) && ApplySoap(m_imobileMms.Proxy(), http);
-        case 4: return ApplySoap(m_md.Proxy(), http);
+        case 0:
+            return ApplySoap(m_emay.Proxy(), http);
+        case 1:
+            return ApplySoap(m_imobileSms.Proxy(), http) && ApplySoap(m_imobileMms.Proxy(), http);
+        case 4:
+            return ApplySoap(m_md.Proxy(), http);
         case 2:
         case 5:
-        case 6: return true;  // the HTTP adapters take it from the settings
-        default: return false;  // no MMS adapter serves it
+        case 6:
+            return true;  // the HTTP adapters take it from the settings
+        default:
+            return false;  // no MMS adapter serves it
     }
 }
 
@@ -71,7 +81,9 @@ int ProviderChannels::RegistryTransfer(const std::string& serial, const std::str
     return m_sdk.RegistryTransfer(serial, mobiles);
 }
 
-int ProviderChannels::CancelTransfer(const std::string& serial) { return m_sdk.CancelTransfer(serial); }
+int ProviderChannels::CancelTransfer(const std::string& serial) {
+    return m_sdk.CancelTransfer(serial);
+}
 
 int ProviderChannels::SetKey(const std::string& key) { return m_sdk.SetKey(key); }
 

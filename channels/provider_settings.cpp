@@ -123,7 +123,7 @@ std::string ProviderSettings::Server(std::string_view section, std::string_view 
     return Cached<std::string>(CacheName('S', section, key), [&] {
         IniFile ini(m_path);
         std::string value = ini.GetString(section, key, "");
-        if (gbk::Trim(value).empty()) return DefaultServer(entry->fixedPort);
+        if (gbk::Trim(value).empty()) return DefaultServer(entry->defaultPort);
         auto url = BaseUrl::Parse(value, entry->fixedPort);
         return url ? url->ToString() : std::string();
     });
@@ -192,7 +192,7 @@ bool ProviderSettings::WriteDefaultsIfMissing() const {
     for (const auto& entry : ServerKeys()) {
         if (entry.section != section && !section.empty()) writeTexts(section);
         section = entry.section;
-        ok = ini.WriteString(entry.section, entry.key, DefaultServer(entry.fixedPort)) && ok;
+        ok = ini.WriteString(entry.section, entry.key, DefaultServer(entry.defaultPort)) && ok;
     }
     writeTexts(section);
     writeTexts("SOAP");

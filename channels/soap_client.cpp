@@ -49,10 +49,14 @@ bool SoapClient::UseProxy(std::string_view host, int port) {
 bool SoapClient::UseProxy(const HttpProxy& proxy) {
     if (proxy.host.empty() || proxy.port < 1 || proxy.port > 65535) return false;
     m_http.SetProxy(proxy);
+    m_ownProxy = true;
     return true;
 }
 
-void SoapClient::ClearProxy() { m_http.SetProxy(std::nullopt); }
+void SoapClient::ClearProxy() {
+    m_http.SetProxy(std::nullopt);
+    m_ownProxy = false;
+}
 
 void SoapClient::SetTimeoutSeconds(int seconds) {
     m_timeoutSeconds = seconds > 0 ? seconds : kDefaultTimeoutSeconds;
@@ -75,6 +79,7 @@ std::vector<std::string> SoapClient::RequestHeaders(std::string_view operation) 
 }
 
 SoapResult SoapClient::Call(std::string_view operation, const std::vector<SoapParam>& params) {
+    if (!m_ownProxy && m_settings) m_settings->ApplyProxy(m_http);
     HttpResponse response = m_http.Post(
         m_endpoint, SoapEnvelope::Build(m_namespace, operation, params), RequestHeaders(operation));
     if (!response.transferred) {

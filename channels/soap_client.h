@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "channels/http_client.h"
+#include "channels/provider_settings.h"
 #include "channels/soap_answer.h"
 #include "channels/soap_param.h"
 
@@ -31,6 +33,8 @@ public:
     // The same with the proxy's own user and password (an empty user: no authentication).
     bool UseProxy(const HttpProxy& proxy);
     void ClearProxy();
+    // Without a proxy of its own, each call takes the proxy of these settings as it is then.
+    void FollowProxyOf(const ProviderSettings& settings) { m_settings = settings; }
 
     // How long a call waits for the connection and for each read; it stays for later calls.
     void SetTimeoutSeconds(int seconds);
@@ -45,6 +49,8 @@ public:
 
 private:
     HttpClient m_http;
+    bool m_ownProxy = false;
+    std::optional<ProviderSettings> m_settings;
     std::string m_endpoint;
     std::string m_namespace;
     int m_timeoutSeconds = kDefaultTimeoutSeconds;

@@ -16,7 +16,8 @@ CMdWebServiceT::CMdWebServiceT(std::string endpoint, std::string targetNamespace
     : SoapProxy(std::move(endpoint), std::move(targetNamespace)) {}
 
 CMdWebServiceT::CMdWebServiceT(const ProviderSettings& settings)
-    : SoapProxy(settings.Server("CMdMMS", "Server") + std::string(kPath), settings.NamespaceA()) {}
+    : SoapProxy(settings.Server("CMdMMS", "Server") + std::string(kPath), settings.NamespaceA(),
+                settings) {}
 
 SoapStatus CMdWebServiceT::balance(std::string_view sn, std::string_view pwd, std::string& result) {
     Invoke("balance", {Text("sn", sn), Text("pwd", pwd)});

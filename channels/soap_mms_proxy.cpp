@@ -16,7 +16,8 @@ CMMST::CMMST(std::string endpoint, std::string targetNamespace)
     : SoapProxy(std::move(endpoint), std::move(targetNamespace)) {}
 
 CMMST::CMMST(const ProviderSettings& settings)
-    : SoapProxy(settings.Server("CEmayMMS", "Server") + std::string(kPath), settings.NamespaceA()) {
+    : SoapProxy(settings.Server("CEmayMMS", "Server") + std::string(kPath), settings.NamespaceA(),
+                settings) {
 }
 
 SoapStatus CMMST::GetMMSCount(std::string_view userName, std::string_view password, int sendType,

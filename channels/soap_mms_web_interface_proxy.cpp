@@ -9,7 +9,7 @@ CMmsWebInterfaceT::CMmsWebInterfaceT(std::string endpoint, std::string targetNam
 
 CMmsWebInterfaceT::CMmsWebInterfaceT(const ProviderSettings& settings)
     : SoapProxy(settings.Server("CImobileMMS", "Server") + std::string(kPath),
-                settings.NamespaceB()) {}
+                settings.NamespaceB(), settings) {}
 
 SoapStatus CMmsWebInterfaceT::SubmitMms(std::string_view UserID, std::string_view Password,
                                         std::string_view CorpID, std::string_view PrdID,

@@ -13,6 +13,12 @@ bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 SoapProxy::SoapProxy(std::string endpoint, std::string targetNamespace)
     : m_client(std::move(endpoint), std::move(targetNamespace)) {}
 
+SoapProxy::SoapProxy(std::string endpoint, std::string targetNamespace,
+                     const ProviderSettings& settings)
+    : SoapProxy(std::move(endpoint), std::move(targetNamespace)) {
+    m_client.FollowProxyOf(settings);
+}
+
 std::optional<std::int64_t> SoapProxy::ParseInt64(std::string_view text) {
     while (!text.empty() && IsXmlBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsXmlBlank(text.back())) text.remove_suffix(1);

@@ -17,6 +17,8 @@ namespace mervane {
 class SoapProxy {
 public:
     SoapProxy(std::string endpoint, std::string targetNamespace);
+    // The same, following the proxy of the network settings (see SoapClient::FollowProxyOf).
+    SoapProxy(std::string endpoint, std::string targetNamespace, const ProviderSettings& settings);
     virtual ~SoapProxy() = default;
     SoapProxy(const SoapProxy&) = delete;
     SoapProxy& operator=(const SoapProxy&) = delete;

@@ -17,7 +17,7 @@ CService1T::CService1T(std::string endpoint, std::string targetNamespace)
 
 CService1T::CService1T(const ProviderSettings& settings)
     : SoapProxy(settings.Server("CImobileSMS", "Server") + std::string(kPath),
-                settings.NamespaceA()) {}
+                settings.NamespaceA(), settings) {}
 
 SoapStatus CService1T::g_Submit(std::string_view sname, std::string_view spwd,
                                 std::string_view scorpid, std::string_view sprdid,

@@ -64,12 +64,18 @@ void PrintCard(Invocation& invocation, const NameCard& card) {
 
 std::string NameCheckText(LibraryGroups::NameCheck check) {
     switch (check) {
-        case LibraryGroups::NameCheck::Empty: return "the group name is empty";
-        case LibraryGroups::NameCheck::TooLong: return "the group name is longer than 8 bytes";
-        case LibraryGroups::NameCheck::Unsafe: return gbk::ToUtf8(book_texts::kGroupNameRefused);
-        case LibraryGroups::NameCheck::Duplicate: return "a group of that name exists";
-        case LibraryGroups::NameCheck::Full: return "there are 256 groups already";
-        case LibraryGroups::NameCheck::Ok: break;
+        case LibraryGroups::NameCheck::Empty:
+            return "the group name is empty";
+        case LibraryGroups::NameCheck::TooLong:
+            return "the group name is longer than 8 bytes";
+        case LibraryGroups::NameCheck::Unsafe:
+            return gbk::ToUtf8(book_texts::kGroupNameRefused);
+        case LibraryGroups::NameCheck::Duplicate:
+            return "a group of that name exists";
+        case LibraryGroups::NameCheck::Full:
+            return "there are 256 groups already";
+        case LibraryGroups::NameCheck::Ok:
+            break;
     }
     return {};
 }
@@ -86,7 +92,8 @@ int SelectGroup(Invocation& invocation, AddressBook& book) {
     const auto index = FindGroup(invocation, book);
     if (!index) return kExitRefused;
     if (!book.SelectGroup(*index))
-        return invocation.Error("cannot read " + book.GroupFile(book.Groups().Name(*index)).string());
+        return invocation.Error("cannot read " +
+                                book.GroupFile(book.Groups().Name(*index)).string());
     return kExitDone;
 }
 
@@ -183,8 +190,10 @@ int AddCard(Invocation& invocation) {
     CardList::CardInput input;
     for (const FieldOption& option : kFieldOptions)
         input.card.At(option.field) = gbk::FromUtf8(invocation.Value(option.option));
-    input.card.At(CardField::SmsSubscription) = invocation.Value("--sms", "yes") == "yes" ? kYes : kNo;
-    input.card.At(CardField::MmsSubscription) = invocation.Value("--mms", "yes") == "yes" ? kYes : kNo;
+    input.card.At(CardField::SmsSubscription) =
+        invocation.Value("--sms", "yes") == "yes" ? kYes : kNo;
+    input.card.At(CardField::MmsSubscription) =
+        invocation.Value("--mms", "yes") == "yes" ? kYes : kNo;
     input.sexUnknown = input.card.Get(CardField::Sex) == "未知";
     input.birthdayChanged = invocation.Has("--birthday");
     input.birthday = invocation.Value("--birthday");
@@ -210,6 +219,9 @@ int Import(Invocation& invocation) {
         return invocation.Error(gbk::ToUtf8(book_texts::kSaveFailed));
     invocation.Print("added", std::to_string(result.added));
     invocation.Print("skipped", std::to_string(result.skipped));
+    // The window says nothing when nothing was added.
+    if (result.added > 0)
+        invocation.Message(gbk::ToUtf8(ContactImport::AddedMessage(result.added)));
     return kExitDone;
 }
 
@@ -224,19 +236,28 @@ int Export(Invocation& invocation) {
     invocation.Print("file", result.file.string());
     invocation.Print("rows", std::to_string(book->Cards().Size()));
     if (!result.backup.empty()) invocation.Print("backup", result.backup.string());
+    invocation.Message(gbk::ToUtf8(ContactExport::DoneMessage()));
     return kExitDone;
 }
 
 std::string ProblemText(CmpBackup::Problem problem) {
     switch (problem) {
-        case CmpBackup::Problem::BadMagic: return "not an address book backup";
-        case CmpBackup::Problem::Truncated: return "an entry runs past the end of the file";
-        case CmpBackup::Problem::BadName: return "an entry name is malformed";
-        case CmpBackup::Problem::FirstNotList: return "the first entry is not NameCardgroup.ini";
-        case CmpBackup::Problem::UnsafeName: return "an entry names a file outside the address book";
-        case CmpBackup::Problem::Unreadable: return "a file cannot be read";
-        case CmpBackup::Problem::WriteFailed: return "a file cannot be written";
-        case CmpBackup::Problem::None: break;
+        case CmpBackup::Problem::BadMagic:
+            return "not an address book backup";
+        case CmpBackup::Problem::Truncated:
+            return "an entry runs past the end of the file";
+        case CmpBackup::Problem::BadName:
+            return "an entry name is malformed";
+        case CmpBackup::Problem::FirstNotList:
+            return "the first entry is not NameCardgroup.ini";
+        case CmpBackup::Problem::UnsafeName:
+            return "an entry names a file outside the address book";
+        case CmpBackup::Problem::Unreadable:
+            return "a file cannot be read";
+        case CmpBackup::Problem::WriteFailed:
+            return "a file cannot be written";
+        case CmpBackup::Problem::None:
+            break;
     }
     return {};
 }
@@ -255,7 +276,8 @@ int Backup(Invocation& invocation) {
 int Restore(Invocation& invocation) {
     Book book(invocation.Home(), false);
     const auto result = book->Restore(fs::path(invocation.Value("--file")));
-    if (result.problem == CmpBackup::Problem::BadMagic || result.problem == CmpBackup::Problem::Unreadable)
+    if (result.problem == CmpBackup::Problem::BadMagic ||
+        result.problem == CmpBackup::Problem::Unreadable)
         return invocation.Error(ProblemText(result.problem) + ": " + invocation.Value("--file"));
     if (result.problem != CmpBackup::Problem::None) {
         return invocation.Error(gbk::ToUtf8(book_texts::kRestoreFailed) + " " +
@@ -276,13 +298,13 @@ int Lookup(Invocation& invocation) {
 
 CommandSpec Command(std::string name, std::string usage, std::vector<OptionSpec> options,
                     bool changesFiles, std::function<int(Invocation&)> run) {
-    CommandSpec spec;
-    spec.name = std::move(name);
-    spec.usage = std::move(usage);
-    spec.options = std::move(options);
-    spec.changesFiles = changesFiles;
-    spec.run = std::move(run);
-    return spec;
+    CommandSpec command;
+    command.name = std::move(name);
+    command.usage = std::move(usage);
+    command.options = std::move(options);
+    command.changesFiles = changesFiles;
+    command.run = std::move(run);
+    return command;
 }
 
 }  // namespace
@@ -292,8 +314,9 @@ CommandFamily BookFamily() {
     const OptionSpec file{"--file", true, true};
     std::vector<OptionSpec> addOptions = {group};
     for (const FieldOption& option : kFieldOptions)
-        addOptions.push_back({option.option, true, std::string_view(option.option) == "--name" ||
-                                                       std::string_view(option.option) == "--mobile"});
+        addOptions.push_back({option.option, true,
+                              std::string_view(option.option) == "--name" ||
+                                  std::string_view(option.option) == "--mobile"});
     CommandSpec add = Command("add",
                               Utf8(u8"--group G --name N --mobile M [--sex 男|女|未知] "
                                    u8"[--salutation S] [--birthday YYYY-MM-DD] [--company C] "

@@ -81,7 +81,8 @@ int Submit(CHelisizhonghttpSMS& adapter, const Submission& s, ProbeResult& resul
     std::string failed;
     int code = adapter.SubmitSMS(s.time, s.text, id, s.ext, "", failed);
     AddUtf8(result, "message-id", IdText(id));
-    AddUtf8(result, "failed-numbers", failed);
+    // The adapter presets a network-error text there; numbers come only with a refusal (-13).
+    if (code == -13) AddUtf8(result, "failed-numbers", failed);
     return code;
 }
 

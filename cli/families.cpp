@@ -1,3 +1,4 @@
+#include "cli/account_commands.h"
 #include "cli/book_commands.h"
 #include "cli/channel_commands.h"
 #include "cli/command_family.h"
@@ -8,6 +9,7 @@
 #include "cli/picture_commands.h"
 #include "cli/recipients_commands.h"
 #include "cli/records_commands.h"
+#include "cli/settings_commands.h"
 #include "cli/sheet_commands.h"
 #include "cli/sms_commands.h"
 #include "cli/sound_commands.h"
@@ -28,6 +30,8 @@ const std::vector<CommandFamily>& Families() {
         PhrasesFamily(),
         RecipientsFamily(),
         SmsFamily(),
+        AccountFamily(),   // shell (system page)
+        SettingsFamily(),  // shell (system page)
     };
     return families;
 }

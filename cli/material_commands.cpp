@@ -45,7 +45,10 @@ int Groups(Invocation& invocation) {
 int AddGroup(Invocation& invocation) {
     MaterialLibrary library = Library(invocation);
     using Check = LibraryGroups::NameCheck;
-    switch (library.AddGroup(Group(invocation))) {
+    const LibraryGroups::GroupResult added = library.AddGroup(Group(invocation));
+    if (added.change == LibraryGroups::GroupChange::WriteFailed)
+        return invocation.Error("the group could not be written");
+    switch (added.check) {
         case Check::Ok:
             break;
         case Check::Duplicate:

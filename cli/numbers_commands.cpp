@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// From this many numbers on, the whole segment table is read once instead of one query each.
-constexpr std::size_t kTableFromNumbers = 2000;
+// From this many numbers on, reading the whole segment table once (about 45 ms) beats one
+// query per number (about 9 microseconds each).
+constexpr std::size_t kTableFromNumbers = 5000;
 
 // The group "黑名单" of the program folder's address book.
 Blacklist ReadBlacklist(const fs::path& home) {
@@ -110,8 +111,9 @@ int Check(Invocation& invocation) {
         gbk::ToUtf8(NumberReport::VerdictText(NumberReport::Verdict::Normal)),
         gbk::ToUtf8(NumberReport::VerdictText(NumberReport::Verdict::Abnormal)),
         gbk::ToUtf8(NumberReport::VerdictText(NumberReport::Verdict::Repeated))};
+    constexpr std::size_t kChunkBytes = 1 << 16;
     std::string lines;
-    lines.reserve(report.rows.size() * 64);
+    lines.reserve(kChunkBytes + 256);
     for (const NumberReport::Row& row : report.rows) {
         lines += "number: ";
         lines += IsPlain(row.number) ? row.number : EscapeValue(gbk::ToUtf8(row.number));
@@ -122,11 +124,16 @@ int Check(Invocation& invocation) {
         lines += '\t';
         lines += field(row.region);
         lines += row.blacklisted ? "\tblacklisted\n" : "\t\n";
+        if (lines.size() >= kChunkBytes) {
+            invocation.Out() << lines;
+            lines.clear();
+        }
     }
     invocation.Out() << lines;
     for (const NumberReport::Repeat& repeat : report.repeats) {
         std::string rows;
-        for (std::size_t row : repeat.rows) rows += (rows.empty() ? "" : ",") + std::to_string(row + 1);
+        for (std::size_t row : repeat.rows)
+            rows += (rows.empty() ? "" : ",") + std::to_string(row + 1);
         invocation.PrintFields("repeat", {gbk::ToUtf8(repeat.number), rows});
     }
     invocation.Print("valid", std::to_string(report.valid));

@@ -12,7 +12,8 @@ int SelectGroup(Invocation& invocation, PhraseLibrary& library) {
     const auto index = library.Groups().Find(gbk::FromUtf8(invocation.Value("--group")));
     if (!index) return invocation.Error("no group named " + invocation.Value("--group"));
     if (!library.SelectGroup(*index))
-        return invocation.Error("cannot read " + library.GroupFile(library.CurrentGroupName()).string());
+        return invocation.Error("cannot read " +
+                                library.GroupFile(library.CurrentGroupName()).string());
     return kExitDone;
 }
 
@@ -21,7 +22,8 @@ int Groups(Invocation& invocation) {
     library.LoadPhraseGroups();
     for (std::size_t i = 0; i < library.Groups().Count(); ++i) {
         if (!library.SelectGroup(i))
-            return invocation.Error("cannot read " + library.GroupFile(library.CurrentGroupName()).string());
+            return invocation.Error("cannot read " +
+                                    library.GroupFile(library.CurrentGroupName()).string());
         invocation.PrintFields("group", {gbk::ToUtf8(library.CurrentGroupName()),
                                          std::to_string(library.Phrases().size())});
     }
@@ -46,7 +48,8 @@ int Add(Invocation& invocation) {
     library.AddPhrase(gbk::FromUtf8(invocation.Value("--text")));
     if (library.Phrases().size() == before) return invocation.Error("the phrase is empty");
     if (!library.SavePhrases())
-        return invocation.Error("cannot write " + library.GroupFile(library.CurrentGroupName()).string());
+        return invocation.Error("cannot write " +
+                                library.GroupFile(library.CurrentGroupName()).string());
     for (std::size_t i = before; i < library.Phrases().size(); ++i)
         invocation.Print("phrase", gbk::ToUtf8(library.Phrases()[i].text));
     invocation.Print("count", std::to_string(library.Phrases().size()));

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "addressbook/address_book.h"
+#include "messaging/blacklist_keys.h"
 #include "messaging/number_file_import.h"
 #include "messaging/send_list.h"
 #include "shell/config_store.h"
@@ -23,7 +24,8 @@ int Load(Invocation& invocation) {
         return invocation.Error("no memory for a list of " + std::to_string(capacity));
     AddressBook book(home);
     book.LoadGroupList();
-    list.SetBlacklist(&book.GetBlacklist());
+    const NumberKeySet blacklist = BlacklistKeys::InBook(book);
+    list.SetBlacklist(&blacklist);
 
     const auto counts = NumberFileImport::RunFile(fs::path(invocation.Value("--file")), list);
     if (!counts) return invocation.Error("cannot read " + invocation.Value("--file"));

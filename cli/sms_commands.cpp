@@ -51,12 +51,51 @@ std::string CheckCompile(const Invocation& invocation) {
     return {};
 }
 
-// "number<TAB>text" per compiled row, UTF-8, escaped as the output values are.
+const char* EscapeOf(char c) {
+    switch (c) {
+        case '\\':
+            return "\\\\";
+        case '\t':
+            return "\\t";
+        case '\r':
+            return "\\r";
+        case '\n':
+            return "\\n";
+        default:
+            return nullptr;
+    }
+}
+
+// Backslash, TAB, CR and LF written as the output values write them. Only single-byte
+// characters are escaped: a GBK trail byte may be 0x5C without being a backslash.
+void AppendEscaped(std::string& out, std::string_view gbkText) {
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < gbkText.size(); ++i) {
+        const char c = gbkText[i];
+        if (gbk::IsLeadByte(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        const char* escaped = EscapeOf(c);
+        if (!escaped) continue;
+        out.append(gbkText.substr(done, i - done));
+        out += escaped;
+        done = i + 1;
+    }
+    if (done < gbkText.size()) out.append(gbkText.substr(done));
+}
+
+// "number<TAB>text" per compiled row, UTF-8 (converted once for the whole file).
 std::string CompiledLines(const std::vector<PersonalCompiler::Row>& rows) {
     std::string lines;
-    for (const PersonalCompiler::Row& row : rows)
-        lines += EscapeValue(gbk::ToUtf8(row.number)) + "\t" + EscapeValue(gbk::ToUtf8(row.text)) + "\n";
-    return lines;
+    lines.reserve(rows.size() * 96);
+    for (const PersonalCompiler::Row& row : rows) {
+        AppendEscaped(lines, row.number);
+        lines += '\t';
+        AppendEscaped(lines, row.text);
+        lines += '\n';
+    }
+    return gbk::ToUtf8(lines);
 }
 
 int Compile(Invocation& invocation) {
@@ -102,8 +141,12 @@ CommandFamily SmsFamily() {
     compile.name = "compile";
     compile.usage =
         "--template T --sheet F [--sheet-name S] --phone-column C [--start A --end B] --out FILE";
-    compile.options = {{"--template", true, true}, {"--sheet", true, true}, {"--sheet-name"},
-                       {"--phone-column", true, true}, {"--start"}, {"--end"},
+    compile.options = {{"--template", true, true},
+                       {"--sheet", true, true},
+                       {"--sheet-name"},
+                       {"--phone-column", true, true},
+                       {"--start"},
+                       {"--end"},
                        {"--out", true, true}};
     compile.check = CheckCompile;
     compile.run = Compile;

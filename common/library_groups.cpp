@@ -88,15 +88,53 @@ std::string LibraryGroups::FormatValue(const std::vector<std::string>& names) {
     return value;
 }
 
+LibraryGroups::GroupResult LibraryGroups::AddWithFile(std::string_view name,
+                                                      const std::filesystem::path& file,
+                                                      GroupStore store) {
+    GroupResult result;
+    result.check = CheckNewGroup(name);
+    if (result.check != NameCheck::Ok) return {GroupChange::Refused, result.check};
+    if (!TakeOverFile({}, file, store)) return {GroupChange::WriteFailed, result.check};
+    Append(std::string(name));
+    if (!Save()) {
+        Remove(Count() - 1);
+        return {GroupChange::WriteFailed, result.check};
+    }
+    return result;
+}
+
+LibraryGroups::GroupResult LibraryGroups::RenameWithFile(std::size_t index,
+                                                         std::string_view newName,
+                                                         const std::filesystem::path& oldFile,
+                                                         const std::filesystem::path& newFile,
+                                                         GroupStore store) {
+    if (index >= Count()) return {GroupChange::Refused, NameCheck::Ok};
+    GroupResult result;
+    result.check = CheckRename(newName);
+    if (result.check != NameCheck::Ok) return {GroupChange::Refused, result.check};
+    const std::string oldName = Name(index);
+    const bool newFileExisted = files::FileExists(newFile);
+    if (!TakeOverFile(oldFile, newFile, store)) return {GroupChange::WriteFailed, result.check};
+    Rename(index, std::string(newName));
+    if (!Save()) {
+        // Put the old file back where the list still says it is.
+        Rename(index, oldName);
+        std::error_code ec;
+        if (!newFileExisted) std::filesystem::rename(newFile, oldFile, ec);
+        return {GroupChange::WriteFailed, result.check};
+    }
+    return result;
+}
+
 bool LibraryGroups::TakeOverFile(const std::filesystem::path& oldFile,
-                                 const std::filesystem::path& newFile) {
+                                 const std::filesystem::path& newFile, GroupStore store) {
     if (files::FileExists(newFile)) return true;
     std::error_code ec;
     if (!oldFile.empty() && files::FileExists(oldFile)) {
         std::filesystem::rename(oldFile, newFile, ec);
         if (!ec) return true;
     }
-    return files::AtomicReplace(newFile, "");
+    return store == GroupStore::Folder ? files::MakeDir(newFile) : files::AtomicReplace(newFile, "");
 }
 
 }  // namespace mervane

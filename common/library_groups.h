@@ -12,9 +12,9 @@ namespace mervane {
 // How one library keeps its group list: key "Group" of one section of its INI file, the names
 // each followed by "/".
 struct GroupListFormat {
-    std::string section;              // GBK, e.g. "短语组"
-    std::size_t maxGroups = 101;      // names read, and the most a new group may make
-    std::size_t maxValueBytes = 2048; // bytes of the value read
+    std::string section;               // GBK, e.g. "短语组"
+    std::size_t maxGroups = 101;       // names read, and the most a new group may make
+    std::size_t maxValueBytes = 2048;  // bytes of the value read
     // Libraries keep the name between two adjacent slashes (an empty name); the address book
     // drops empty names.
     bool keepEmptyNames = true;
@@ -24,8 +24,8 @@ struct GroupListFormat {
 // the files of the groups belong to the library.
 class LibraryGroups {
 public:
-    static constexpr std::size_t kNameBytes = 16;       // as stored
-    static constexpr std::size_t kTypedNameBytes = 8;   // as typed in the tree
+    static constexpr std::size_t kNameBytes = 16;      // as stored
+    static constexpr std::size_t kTypedNameBytes = 8;  // as typed in the tree
 
     // Why a name cannot become a new group's name (or a group's new name).
     enum class NameCheck {
@@ -66,11 +66,33 @@ public:
     // Each name followed by "/".
     static std::string FormatValue(const std::vector<std::string>& names);
 
-    // The file of a group that was added or renamed: an existing newFile is kept; else oldFile
-    // (when not empty and present) is moved to it; else an empty one is created. False when
-    // none of that worked.
+    // Where a library keeps a group's contents: one file, or one folder.
+    enum class GroupStore { File, Folder };
+    // The file (or folder) of a group that was added or renamed: an existing newFile is kept;
+    // else oldFile (when not empty and present) is moved to it; else an empty one is created.
+    // False when none of that worked.
     static bool TakeOverFile(const std::filesystem::path& oldFile,
-                             const std::filesystem::path& newFile);
+                             const std::filesystem::path& newFile,
+                             GroupStore store = GroupStore::File);
+
+    enum class GroupChange {
+        Done,
+        Refused,      // see the NameCheck: nothing changed
+        WriteFailed,  // a file could not be written: nothing listed changed
+    };
+    struct GroupResult {
+        GroupChange change = GroupChange::Done;
+        NameCheck check = NameCheck::Ok;
+    };
+    // A new group at the end whose file (or folder) is kept when it exists, else created
+    // empty; or a renamed group whose file follows its name (TakeOverFile). The list file is
+    // rewritten; when that fails the list and the file are put back as they were.
+    GroupResult AddWithFile(std::string_view name, const std::filesystem::path& file,
+                            GroupStore store = GroupStore::File);
+    GroupResult RenameWithFile(std::size_t index, std::string_view newName,
+                               const std::filesystem::path& oldFile,
+                               const std::filesystem::path& newFile,
+                               GroupStore store = GroupStore::File);
 
 private:
     NameCheck CheckName(std::string_view name) const;

@@ -54,7 +54,8 @@ EditImageDialog::EditImageDialog(const EditImageForm& form, QWidget* parent)
     : QDialog(parent), m_editor(files::FsPath(form.output)), m_source(files::FsPath(form.source)) {
     setWindowTitle(QString::fromUtf8("选择图片"));
     setFixedSize(664, 560);
-    move(form.left, form.top);
+    // The callers place the editor against the main window's corner (40 to its right, at its top).
+    move(parent ? parent->window()->pos() + QPoint(form.left, form.top) : QPoint(form.left, form.top));
 
     m_area = new QWidget(this);
     m_area->setGeometry(8, 8, CEditImage::kAreaWidth, CEditImage::kAreaHeight);

@@ -66,7 +66,8 @@ CSettransfer::CSettransfer(const ForwardForm& form, QWidget* parent) : QDialog(p
 }
 
 void CSettransfer::FillForm(ForwardForm& form) const {
-    for (int i = 0; i < kForwardNumbers; ++i) form.numbers[i] = ToGbk(m_numbers[i]->text(), kNumberBytes);
+    for (int i = 0; i < kForwardNumbers; ++i)
+        form.numbers[i] = ToGbk(m_numbers[i]->text(), kNumberBytes);
 }
 
 ForwardChoice CSettransfer::Run(QWidget* parent, ForwardForm& form) {

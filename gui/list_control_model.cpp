@@ -30,9 +30,17 @@ int ListControlModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListControlModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !m_list || !index.isValid()) return {};
+    if (!m_list || !index.isValid()) return {};
     const auto row = static_cast<std::size_t>(index.row());
     const auto column = static_cast<std::size_t>(index.column());
+    if (role == Qt::TextAlignmentRole && column < m_list->columns.size()) {
+        switch (m_list->columns[column].align) {
+            case ColumnAlign::Left: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            case ColumnAlign::Centre: return QVariant::fromValue(Qt::AlignCenter);
+            case ColumnAlign::Right: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    if (role != Qt::DisplayRole) return {};
     if (row >= m_list->rows.size()) return {};
     const std::vector<std::string>& cells = m_list->rows[row].cells;
     return column < cells.size() ? FromGbk(cells[column]) : QString();

@@ -262,14 +262,14 @@ void MainWindow::ConnectInputs(int id, QWidget* w) {
         connect(edit, &QLineEdit::selectionChanged, this, selection);
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
         connect(text, &QPlainTextEdit::textChanged, this, [&controls, id, event, text] {
-            controls.InputText(id, ToGbk(text->toPlainText()));
+            controls.InputText(id, ToGbkLines(text->toPlainText()));
             event(ControlEvent::Type::TextChanged);
         });
         auto selection = [&controls, id, text] {
             const QTextCursor cursor = text->textCursor();
             const QString t = text->toPlainText();
-            controls.InputSelection(id, GbkOffset(t, cursor.selectionStart()),
-                                    GbkOffset(t, cursor.selectionEnd()));
+            controls.InputSelection(id, GbkLinesOffset(t, cursor.selectionStart()),
+                                    GbkLinesOffset(t, cursor.selectionEnd()));
         };
         connect(text, &QPlainTextEdit::cursorPositionChanged, this, selection);
         connect(text, &QPlainTextEdit::selectionChanged, this, selection);
@@ -384,7 +384,8 @@ void MainWindow::MirrorControl(const ControlState& s, QWidget* w) {
         if (start != end) edit->setSelection(start, end - start);
         else if (edit->cursorPosition() != start) edit->setCursorPosition(start);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        if (plain->toPlainText() != text) plain->setPlainText(text);
+        const QString lines = FromGbkLines(s.text);
+        if (plain->toPlainText() != lines) plain->setPlainText(lines);
         plain->setReadOnly(s.readOnly);
         QTextCursor cursor = plain->textCursor();
         const int start = QtOffset(s.text, s.selStart), end = QtOffset(s.text, s.selEnd);

@@ -18,6 +18,11 @@ namespace {
 constexpr int kPictureWidth = 376;
 constexpr int kPictureHeight = 404;
 constexpr std::size_t kTextBytes = 20480;
+// The dialog's size and its place against the main window's corner.
+constexpr int kDialogWidth = 788;
+constexpr int kDialogHeight = 480;
+constexpr int kLeftOfWindow = 40;
+constexpr int kBelowWindowTop = 60;
 }  // namespace
 
 CEditMMSStorage::CEditMMSStorage(const MaterialForm& form, QWidget* parent)
@@ -45,7 +50,7 @@ CEditMMSStorage::CEditMMSStorage(const MaterialForm& form, QWidget* parent)
     }
 
     m_text = new QPlainTextEdit(FromGbk(form.text), this);
-    m_text->setMinimumSize(390, 300);
+    m_text->setMinimumSize(380, 300);
     m_title = new QLineEdit(FromGbk(form.title), this);
     m_info = new QLabel(this);
     m_ok = new QPushButton(QString::fromUtf8("保存"), this);
@@ -67,6 +72,8 @@ CEditMMSStorage::CEditMMSStorage(const MaterialForm& form, QWidget* parent)
     body->addWidget(m_picture);
     body->addLayout(right);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
     layout->addLayout(body);
     layout->addLayout(buttons);
 
@@ -98,6 +105,8 @@ void CEditMMSStorage::FillForm(MaterialForm& form) const {
 
 bool CEditMMSStorage::Run(QWidget* parent, MaterialForm& form) {
     CEditMMSStorage dialog(form, parent);
+    dialog.setFixedSize(kDialogWidth, kDialogHeight);
+    if (parent) dialog.move(parent->window()->pos() + QPoint(kLeftOfWindow, kBelowWindowTop));
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.FillForm(form);
     return true;

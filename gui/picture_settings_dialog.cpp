@@ -61,7 +61,7 @@ bool CSetPicture::Validate() {
         const int value = edit->text().trimmed().toInt(&number);
         if (!number || value < kMinSide || value > kMaxSide) {
             QMessageBox::warning(this, QStringLiteral("Zorvant-Mervane"),
-                                 QString::fromUtf8("请输入一个介于 %1 和 %2 之间的整数。")
+                                 QString::fromUtf8("请输入一个在 %1 和 %2 之间的整数。")
                                      .arg(kMinSide)
                                      .arg(kMaxSide));
             edit->setFocus();

@@ -46,7 +46,8 @@ CSetProxy::CSetProxy(const ProxyForm& form, QWidget* parent) : QDialog(parent) {
                 {QString::fromUtf8("用户名:"), m_user},
                 {QString::fromUtf8("密码:"), m_password}},
                buttons);
-    auto* hint = new QLabel(QString::fromUtf8("如果您通过代理上网，请向网管获取这些网络参数。"), this);
+    auto* hint =
+        new QLabel(QString::fromUtf8("如果您通过代理上网，请向网管获取这些网络参数。"), this);
     hint->setWordWrap(true);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, hint);
     m_address->setFocus();

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSoundEffect>
-#include <QTextCursor>
 #include <QUrl>
 
 #include "gui/about_dialog.h"
@@ -237,19 +236,8 @@ void QtUi::FocusControl(int id) {
     QWidget* widget = m_window.Control(id);
     if (!widget) return;
     widget->setFocus();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
-        // The core counts GBK bytes; the editor counts UTF-16 units.
-        const ControlState& s = m_window.Dlg().Controls().Get(id);
-        const auto units = [&](int bytes) {
-            const std::size_t n = std::min<std::size_t>(std::max(bytes, 0), s.text.size());
-            return static_cast<int>(FromGbk(s.text.substr(0, n)).size());
-        };
-        QTextCursor cursor = plain->textCursor();
-        cursor.setPosition(units(s.selStart));
-        cursor.setPosition(units(s.selEnd), QTextCursor::KeepAnchor);
-        plain->setTextCursor(cursor);
-        plain->ensureCursorVisible();
-    }
+    // The selection the core gave has been mirrored; bring it into view.
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->ensureCursorVisible();
 }
 
 void QtUi::ScrollControl(int id, int lines) {

@@ -49,6 +49,9 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // A click on the movie takes the focus, so an edit the user leaves reports its text
+    // before the movie's command runs.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 CShockwaveFlash::~CShockwaveFlash() = default;

@@ -13,8 +13,14 @@ std::string ToGbk(const QString& text);
 // records of the core can hold.
 std::string ToGbk(const QString& text, std::size_t maxBytes);
 
-// Caret positions: the core counts GBK bytes, Qt counts UTF-16 units.
+// Multi-line editors: the core keeps CR LF line ends (as its files do), Qt's editors LF.
+QString FromGbkLines(const std::string& gbk);
+std::string ToGbkLines(const QString& text);
+
+// Caret positions: the core counts GBK bytes (a line end two), Qt counts UTF-16 units (a
+// line end one).
 int GbkOffset(const QString& text, int position);
+int GbkLinesOffset(const QString& text, int position);
 int QtOffset(const std::string& gbk, int offset);
 
 }  // namespace mervane

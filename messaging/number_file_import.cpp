@@ -9,9 +9,12 @@ namespace mervane {
 namespace {
 
 void Count(SendList::Outcome outcome, NumberFileImport::Counts& counts) {
-    if (outcome == SendList::Outcome::Added) ++counts.added;
-    else if (outcome == SendList::Outcome::Refused) ++counts.refused;
-    else if (outcome == SendList::Outcome::Invalid) ++counts.skipped;
+    if (outcome == SendList::Outcome::Added)
+        ++counts.added;
+    else if (outcome == SendList::Outcome::Refused)
+        ++counts.refused;
+    else if (outcome == SendList::Outcome::Invalid)
+        ++counts.skipped;
 }
 
 }  // namespace
@@ -26,8 +29,7 @@ NumberFileImport::Counts NumberFileImport::Run(std::string_view text, SendList& 
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
 
         if (line.kind == NumberLine::Kind::Skipped) ++counts.skipped;
-        if (line.kind != NumberLine::Kind::Number && line.kind != NumberLine::Kind::Range)
-            continue;
+        if (line.kind != NumberLine::Kind::Number && line.kind != NumberLine::Kind::Range) continue;
         if (stopped || line.count > list.RoomLeft()) {
             stopped = true;
             counts.leftOut += line.count;

@@ -13,7 +13,7 @@ struct NumberLine {
     enum class Kind { Blank, Skipped, Number, Range };
 
     Kind kind = Kind::Blank;
-    std::string first;       // the number, or the range's first number
+    std::string first;        // the number, or the range's first number
     std::uint64_t count = 0;  // numbers the line stands for (1 for a number)
 
     // line: one line of the file, blanks around it allowed. A range needs both ends of the same

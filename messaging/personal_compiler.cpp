@@ -12,10 +12,10 @@ namespace mervane {
 
 namespace {
 
-std::string FieldValue(std::string_view cell) {
+std::string_view FieldValue(std::string_view cell) {
     std::string_view value = gbk::Trim(cell);
     if (value.ends_with(".0")) value.remove_suffix(2);
-    return gbk::Cut(value, PersonalCompiler::kMaxValueBytes);
+    return gbk::CutBytes(value, PersonalCompiler::kMaxValueBytes);
 }
 
 // The row's number, or empty when it has none a provider could take.
@@ -42,13 +42,15 @@ PersonalCompiler::Result PersonalCompiler::Compile(const Sheet& sheet, const Per
         columns.push_back(column);
     }
 
-    const std::size_t first = range.startRow <= 1 ? 0 : static_cast<std::size_t>(range.startRow - 1);
+    const std::size_t first =
+        range.startRow <= 1 ? 0 : static_cast<std::size_t>(range.startRow - 1);
     std::size_t last = sheet.rows.size();
     if (range.endRow >= range.startRow)
         last = std::min(last, first + static_cast<std::size_t>(range.endRow - range.startRow) + 1);
     const bool listMode = range.phoneColumn > 0;
 
-    std::vector<std::string> values(columns.size());
+    std::vector<std::string_view> values(columns.size());
+    if (listMode) result.rows.reserve(last > first ? last - first : 0);
     for (std::size_t row = first; row < last; ++row) {
         ++result.walked;
         std::string number;

@@ -28,14 +28,19 @@ PersonalTemplate::PersonalTemplate(std::string_view text) {
         text.remove_prefix(close + 1);
     }
     flush();
+    for (const Piece& piece : m_pieces) m_literalBytes += piece.literal.size();
 }
 
-PersonalTemplate::Rendering PersonalTemplate::Render(std::span<const std::string> values) const {
+PersonalTemplate::Rendering PersonalTemplate::Render(
+    std::span<const std::string_view> values) const {
     Rendering rendering;
     std::string& out = rendering.text;
+    out.reserve(m_literalBytes + 16 * values.size());
     for (const Piece& piece : m_pieces) {
-        if (piece.field < 0) out += piece.literal;
-        else if (static_cast<std::size_t>(piece.field) < values.size()) out += values[piece.field];
+        if (piece.field < 0)
+            out += piece.literal;
+        else if (static_cast<std::size_t>(piece.field) < values.size())
+            out += values[piece.field];
         if (out.size() > kMaxRenderBytes) break;
     }
     if (out.size() > kMaxRenderBytes) {

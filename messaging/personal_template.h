@@ -26,7 +26,7 @@ public:
         bool cut = false;  // longer than kMaxRenderBytes: cut there, never inside a character
     };
     // values[i] fills the place of Fields()[i]; missing values are empty.
-    Rendering Render(std::span<const std::string> values) const;
+    Rendering Render(std::span<const std::string_view> values) const;
 
 private:
     struct Piece {
@@ -35,6 +35,7 @@ private:
     };
     std::vector<Piece> m_pieces;
     std::vector<std::string> m_fields;
+    std::size_t m_literalBytes = 0;
 };
 
 }  // namespace mervane

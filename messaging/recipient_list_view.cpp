@@ -14,11 +14,12 @@ ListRow RowOf(const SelectedMan& entry) {
 
 }  // namespace
 
-void RecipientListView::SyncBlacklist() {
-    m_list.SetBlacklist(m_blacklistSource ? m_blacklistSource() : nullptr);
+void RecipientListView::SyncBlacklist(bool refresh) {
+    m_list.SetBlacklist(m_blacklistSource ? m_blacklistSource(refresh) : nullptr);
 }
 
 void RecipientListView::Clear() {
+    SyncBlacklist(true);
     m_list.Clear();
     m_dlg.Controls().List(m_listId).rows.clear();
 }
@@ -29,7 +30,7 @@ bool RecipientListView::Add(const std::string& name, const std::string& number) 
 
 SendList::Outcome RecipientListView::Append(std::string_view name, std::string_view number,
                                             bool consultBlacklist) {
-    if (consultBlacklist) SyncBlacklist();
+    if (consultBlacklist) SyncBlacklist(false);
     const SendList::Outcome outcome = m_list.Add(name, number, consultBlacklist);
     if (outcome == SendList::Outcome::Added)
         m_dlg.Controls().List(m_listId).rows.push_back(RowOf(m_list.At(m_list.Count() - 1)));

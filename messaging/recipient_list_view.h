@@ -21,18 +21,19 @@ public:
     RecipientListView(CTarvexDlg& dlg, int listId, const char* countVariable, bool& guard)
         : m_dlg(dlg), m_listId(listId), m_countVariable(countVariable), m_guard(guard) {}
 
-    // Where the blacklist comes from: the address book, once loaded (nullptr: none).
-    void SetBlacklistSource(std::function<const Blacklist*()> source) {
+    // Where the blacklist comes from (nullptr: none); refresh asks for it to be read again.
+    void SetBlacklistSource(std::function<const NumberKeySet*(bool refresh)> source) {
         m_blacklistSource = std::move(source);
     }
-    // Hands the list the current blacklist; run before adding.
-    void SyncBlacklist();
+    // Hands the list the blacklist, read again when refresh; run before adding.
+    void SyncBlacklist(bool refresh);
 
     SendList& List() { return m_list; }
     const SendList& List() const { return m_list; }
     int ListId() const { return m_listId; }
 
-    // RecipientList: the address book's route (blacklist consulted, duplicates refused).
+    // RecipientList: the address book's route (blacklist consulted, duplicates refused). Its
+    // Clear reads the blacklist again for the Adds that follow.
     void Clear() override;
     bool Add(const std::string& name, const std::string& number) override;
     std::size_t Count() const override { return m_list.Count(); }
@@ -52,7 +53,7 @@ private:
     const char* m_countVariable;
     bool& m_guard;
     SendList m_list;
-    std::function<const Blacklist*()> m_blacklistSource;
+    std::function<const NumberKeySet*(bool)> m_blacklistSource;
 };
 
 }  // namespace mervane

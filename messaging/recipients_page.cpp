@@ -6,6 +6,7 @@
 #include "addressbook/address_book_page.h"
 #include "common/file_names.h"
 #include "common/gbk.h"
+#include "messaging/blacklist_keys.h"
 #include "messaging/number_file_import.h"
 #include "messaging/recipient_number.h"
 #include "messaging/send_guards.h"
@@ -55,9 +56,7 @@ RecipientsPage::RecipientsPage(CTarvexDlg& dlg, SendGuards& guards, MmsPage* mms
       m_mmsPage(mms),
       m_mms(dlg, ctl::kMmsRecipientList, "m_SelectedManNumber", guards.mms),
       m_sms(dlg, ctl::kSmsRecipientList, "m_SelectedManNumber_SMS", guards.sms) {
-    const auto blacklist = [this]() -> const Blacklist* {
-        return m_book && m_book->Book() ? &m_book->Book()->GetBlacklist() : nullptr;
-    };
+    const auto blacklist = [this](bool refresh) { return Blacklist(refresh); };
     m_mms.SetBlacklistSource(blacklist);
     m_sms.SetBlacklistSource(blacklist);
 }
@@ -78,9 +77,12 @@ RecipientListView& RecipientsPage::Current() {
 }
 
 void RecipientsPage::Status(const RecipientListView& view, const std::string& text) {
-    if (!IsMms(view)) m_dlg.SetSMSStatus(text);
-    else if (m_mmsPage) m_mmsPage->SetMMSStatus(text);
-    else m_dlg.SetMMSStatus(text);
+    if (!IsMms(view))
+        m_dlg.SetSMSStatus(text);
+    else if (m_mmsPage)
+        m_mmsPage->SetMMSStatus(text);
+    else
+        m_dlg.SetMMSStatus(text);
 }
 
 std::string RecipientsPage::NameOf(std::string_view number) const {
@@ -88,49 +90,71 @@ std::string RecipientsPage::NameOf(std::string_view number) const {
     return m_book->Book()->LookupContactName(number).value_or(std::string());
 }
 
+const NumberKeySet* RecipientsPage::Blacklist(bool refresh) {
+    if (!m_book || !m_book->Book()) return nullptr;
+    if (refresh) m_blacklist = BlacklistKeys::InBook(*m_book->Book());
+    return &m_blacklist;
+}
+
 void RecipientsPage::OnCommand(std::string_view command, std::string_view) {
-    if (command == "IDF_ADDPHONE") AddRecipients();
-    else if (command == "IDF_INSERTPHONE") ImportMenu();
-    else if (command == "IDF_DELETEPHONE") RemoveSelected();
-    else if (command == "IDF_DELETEALLPHONE") ClearList();
+    if (command == "IDF_ADDPHONE")
+        AddRecipients();
+    else if (command == "IDF_INSERTPHONE")
+        ImportMenu();
+    else if (command == "IDF_DELETEPHONE")
+        RemoveSelected();
+    else if (command == "IDF_DELETEALLPHONE")
+        ClearList();
 }
 
 void RecipientsPage::OnMenuCommand(int id) {
-    if (id == kCmdImportText) ImportFromText();
-    else if (id == kCmdReplySms) ReplyToSelectedSenders(m_sms);
-    else if (id == kCmdReplyMms) ReplyToSelectedSenders(m_mms);
+    if (id == kCmdImportText)
+        ImportFromText();
+    else if (id == kCmdReplySms)
+        ReplyToSelectedSenders(m_sms);
+    else if (id == kCmdReplyMms)
+        ReplyToSelectedSenders(m_mms);
 }
 
 void RecipientsPage::OnControlEvent(const ControlEvent& event) {
     if (event.type != ControlEvent::Type::DoubleClick) return;
     switch (event.id) {
-        case ctl::kMmsAddressTree: AddTreeContact(m_mms, event.id, event.index); break;
-        case ctl::kSmsAddressTree: AddTreeContact(m_sms, event.id, event.index); break;
-        case ctl::kMmsRecipientList: RemoveFirstSelectedRow(m_mms); break;
-        case ctl::kSmsRecipientList: RemoveFirstSelectedRow(m_sms); break;
-        default: break;
+        case ctl::kMmsAddressTree:
+            AddTreeContact(m_mms, event.id, event.index);
+            break;
+        case ctl::kSmsAddressTree:
+            AddTreeContact(m_sms, event.id, event.index);
+            break;
+        case ctl::kMmsRecipientList:
+            RemoveFirstSelectedRow(m_mms);
+            break;
+        case ctl::kSmsRecipientList:
+            RemoveFirstSelectedRow(m_sms);
+            break;
+        default:
+            break;
     }
 }
 
 void RecipientsPage::AddRecipients() {
     RecipientListView& view = Current();
+    view.SyncBlacklist(true);
     const int editId = IsMms(view) ? ctl::kMmsNumberEdit : ctl::kSmsNumberEdit;
     const std::string typed(gbk::Trim(m_dlg.Controls().Text(editId)));
-    if (gbk::CountChars(typed) >= 5) {
-        if (!AddTyped(view, typed)) return;
-    } else {
+    if (gbk::CountChars(typed) >= 5)
+        AddTyped(view, typed);
+    else
         AddFromTree(view);
-    }
 }
 
-bool RecipientsPage::AddTyped(RecipientListView& view, std::string_view text) {
+void RecipientsPage::AddTyped(RecipientListView& view, std::string_view text) {
     const int editId = IsMms(view) ? ctl::kMmsNumberEdit : ctl::kSmsNumberEdit;
     const auto number = recipient_number::Accept(text);
     // Whatever is typed goes into a provider request as it stands: text that is no number is
     // refused here and left in the edit to be corrected.
     if (!number) {
         RefuseEmptyChoice(view);
-        return false;
+        return;
     }
     m_dlg.Controls().SetText(editId, "");
     const SendList::Outcome outcome = view.Append(NameOf(*number), *number);
@@ -141,7 +165,6 @@ bool RecipientsPage::AddTyped(RecipientListView& view, std::string_view text) {
         Status(view, kAddDone);
         view.ClearGuard();
     }
-    return true;
 }
 
 void RecipientsPage::RefuseEmptyChoice(RecipientListView& view) {
@@ -154,7 +177,8 @@ void RecipientsPage::RefuseEmptyChoice(RecipientListView& view) {
 }
 
 void RecipientsPage::AddFromTree(RecipientListView& view) {
-    TreeModel& tree = m_dlg.Controls().Tree(IsMms(view) ? ctl::kMmsAddressTree : ctl::kSmsAddressTree);
+    TreeModel& tree =
+        m_dlg.Controls().Tree(IsMms(view) ? ctl::kMmsAddressTree : ctl::kSmsAddressTree);
     const std::vector<TreeItemId> selected = tree.SelectedItems();
     if (selected.empty()) {
         RefuseEmptyChoice(view);
@@ -197,8 +221,10 @@ void RecipientsPage::AddFromTree(RecipientListView& view) {
 
 void RecipientsPage::ImportMenu() {
     const int chosen = m_dlg.GetUi().PopupMenu({{kCmdImportText, "从文本文件中导入"}});
-    if (m_mmsPage) m_mmsPage->SetMMSStatus("导入号码");
-    else m_dlg.SetMMSStatus("导入号码");
+    if (m_mmsPage)
+        m_mmsPage->SetMMSStatus("导入号码");
+    else
+        m_dlg.SetMMSStatus("导入号码");
     if (chosen == kCmdImportText) ImportFromText();
 }
 
@@ -208,10 +234,10 @@ void RecipientsPage::ImportFromText() {
         Status(view, kAddFull);
         return;
     }
-    const auto file = m_dlg.GetUi().OpenFileDialog(
-        {"", "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*||", ""});
+    const auto file =
+        m_dlg.GetUi().OpenFileDialog({"", "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*||", ""});
     if (!file) return;
-    view.SyncBlacklist();
+    view.SyncBlacklist(true);
     const auto counts = NumberFileImport::RunFile(files::FsPath(*file), view.List());
     if (!counts) {
         Status(view, kAddFailed);
@@ -246,6 +272,7 @@ void RecipientsPage::ClearList() {
 void RecipientsPage::AddTreeContact(RecipientListView& view, int treeId, TreeItemId item) {
     TreeModel& tree = m_dlg.Controls().Tree(treeId);
     if (view.List().Full() || !tree.Contains(item) || !tree.Item(item).children.empty()) return;
+    view.SyncBlacklist(true);
     if (const auto contact = SplitContact(tree.Item(item).text)) {
         if (view.Append(contact->name, contact->number) == SendList::Outcome::Added)
             view.ClearGuard();

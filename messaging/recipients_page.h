@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "messaging/number_key_set.h"
 #include "messaging/recipient_list_view.h"
 #include "shell/room.h"
 
@@ -39,9 +40,11 @@ private:
     bool IsMms(const RecipientListView& view) const { return &view == &m_mms; }
     void Status(const RecipientListView& view, const std::string& text);
     std::string NameOf(std::string_view number) const;
+    // The blacklist's keys, read from the address book again when refresh.
+    const NumberKeySet* Blacklist(bool refresh);
 
     void AddRecipients();
-    bool AddTyped(RecipientListView& view, std::string_view text);
+    void AddTyped(RecipientListView& view, std::string_view text);
     void AddFromTree(RecipientListView& view);
     void RefuseEmptyChoice(RecipientListView& view);
     void ImportMenu();
@@ -58,6 +61,7 @@ private:
     AddressBookPage* m_book = nullptr;
     RecipientListView m_mms;
     RecipientListView m_sms;
+    NumberKeySet m_blacklist;
 };
 
 }  // namespace mervane

@@ -5,7 +5,6 @@
 #include <new>
 #include <vector>
 
-#include "addressbook/blacklist.h"
 #include "common/gbk.h"
 #include "messaging/recipient_number.h"
 
@@ -26,35 +25,29 @@ bool SendList::Allocate(std::size_t capacity) {
     Clear();
     m_entries.reset(new (std::nothrow) SelectedMan[capacity == 0 ? 1 : capacity]);
     m_capacity = m_entries ? capacity : 0;
-    m_keys.reserve(std::min<std::size_t>(m_capacity, 1u << 20));
     return m_entries != nullptr;
 }
 
 bool SendList::IsListed(std::string_view number) const {
-    return m_keys.count(recipient_number::Key(number)) != 0;
+    return m_keys.Contains(recipient_number::Key(number));
 }
 
 bool SendList::IsBlackListed(std::string_view number) const {
-    if (!m_blacklist || m_blacklist->Size() == 0) return false;
-    // The blacklist holds the numbers as its cards carry them: try the usual ways of writing
-    // the same number.
-    const std::string key = recipient_number::Key(number);
-    return m_blacklist->Contains(number) || m_blacklist->Contains(key) ||
-           m_blacklist->Contains("+86" + key) || m_blacklist->Contains("0086" + key);
+    return m_blacklist && m_blacklist->Contains(recipient_number::Key(number));
 }
 
 SendList::Outcome SendList::Add(std::string_view name, std::string_view number,
                                 bool consultBlacklist) {
     const auto accepted = recipient_number::Accept(number);
     if (!accepted) return Outcome::Invalid;
-    std::string key = recipient_number::Key(*accepted);
-    if (m_keys.count(key) != 0) return Outcome::Refused;
+    const std::string key = recipient_number::Key(*accepted);
+    if (m_keys.Contains(key)) return Outcome::Refused;
     if (consultBlacklist && IsBlackListed(*accepted)) return Outcome::Refused;
     if (Full()) return Outcome::Full;
     SelectedMan& entry = m_entries[m_count++];
     CopyField(entry.name, name);
     CopyField(entry.number, *accepted);
-    m_keys.insert(std::move(key));
+    m_keys.Insert(key);
     return Outcome::Added;
 }
 
@@ -65,7 +58,7 @@ void SendList::Remove(std::span<const int> indexes) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_count; ++i) {
         if (gone[i]) {
-            m_keys.erase(recipient_number::Key(m_entries[i].number));
+            m_keys.Erase(recipient_number::Key(m_entries[i].number));
             continue;
         }
         if (kept != i) m_entries[kept] = m_entries[i];
@@ -76,7 +69,7 @@ void SendList::Remove(std::span<const int> indexes) {
 
 void SendList::Clear() {
     m_count = 0;
-    m_keys.clear();
+    m_keys.Clear();
 }
 
 }  // namespace mervane

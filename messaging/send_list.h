@@ -5,13 +5,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
+#include "messaging/number_key_set.h"
 #include "shell/selected_man.h"
 
 namespace mervane {
-
-class Blacklist;
 
 // One send page's recipients: an array of SelectedMan with a fixed capacity, dense and in the
 // order of adding, and a hash index of the numbers so that refusing a duplicate never walks the
@@ -36,8 +34,8 @@ public:
     const SelectedMan& At(std::size_t index) const { return m_entries[index]; }
     std::span<const SelectedMan> Entries() const { return {m_entries.get(), m_count}; }
 
-    // The blacklist consulted by Add (nullptr: none). It must outlive its use here.
-    void SetBlacklist(const Blacklist* blacklist) { m_blacklist = blacklist; }
+    // The blacklist's keys consulted by Add (nullptr: none). They must outlive their use here.
+    void SetBlacklist(const NumberKeySet* blacklist) { m_blacklist = blacklist; }
     bool IsListed(std::string_view number) const;
     bool IsBlackListed(std::string_view number) const;
 
@@ -53,8 +51,8 @@ private:
     std::unique_ptr<SelectedMan[]> m_entries;
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
-    std::unordered_set<std::string> m_keys;
-    const Blacklist* m_blacklist = nullptr;
+    NumberKeySet m_keys;
+    const NumberKeySet* m_blacklist = nullptr;
 };
 
 }  // namespace mervane

@@ -63,6 +63,26 @@ void SmsComposePage::OnStartLibraries() {
     if (list.columns.empty()) list.columns = {{"序号", 40}, {"号码", 96}, {"内容", 234}};
 }
 
+void SmsComposePage::InsertPhrase(const std::string& phrase) {
+    const int type = m_dlg.SmsType();
+    const int editorId = type == 0 ? ctl::kSmsTextEditor : ctl::kSmsTemplateEditor;
+    ShowTypeControls();
+    ControlState& editor = m_dlg.Controls().Edit(editorId);
+    const std::size_t size = editor.text.size();
+    const std::size_t from = std::min<std::size_t>(std::max(editor.selStart, 0), size);
+    const std::size_t to = std::clamp<std::size_t>(std::max(editor.selEnd, 0), from, size);
+    editor.text.replace(from, to - from, phrase);
+    editor.selStart = editor.selEnd = static_cast<int>(from + phrase.size());
+    m_dlg.GetUi().FocusControl(editorId);
+    if (type == 0) {
+        m_guards.sms = false;
+        CountRegularText();
+    } else {
+        ClearPersonalGuard();
+        TemplateChanged();
+    }
+}
+
 void SmsComposePage::OnPageEntered(int page) {
     if (page == kPageSms) ShowTypeControls();
 }
@@ -82,19 +102,28 @@ void SmsComposePage::ShowTypeControls() {
 }
 
 void SmsComposePage::OnCommand(std::string_view command, std::string_view) {
-    if (command == "IDF_SMSSELECTEXCELFILE") ChooseFile();
-    else if (command == "IDF_SMSBROWSEEXCELFILE") CompilePersonalSMS();
+    if (command == "IDF_SMSSELECTEXCELFILE")
+        ChooseFile();
+    else if (command == "IDF_SMSBROWSEEXCELFILE")
+        CompilePersonalSMS();
 }
 
 void SmsComposePage::OnMenuCommand(int id) {
     switch (id) {
-        case kCmdFindNumber: FindRow(1, "请输入电话号码", true); break;
-        case kCmdFindText: FindRow(2, "请输入字段名称", false); break;
-        case kCmdDeleteRows: DeleteSelectedRows(); break;
+        case kCmdFindNumber:
+            FindRow(1, "请输入电话号码", true);
+            break;
+        case kCmdFindText:
+            FindRow(2, "请输入字段名称", false);
+            break;
+        case kCmdDeleteRows:
+            DeleteSelectedRows();
+            break;
         case kCmdSendRows:
             if (m_sendSelectedRows) m_sendSelectedRows();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -102,17 +131,24 @@ void SmsComposePage::OnControlEvent(const ControlEvent& event) {
     using T = ControlEvent::Type;
     switch (event.type) {
         case T::TextChanged:
-            if (event.id == ctl::kSmsTextEditor) CountRegularText();
-            else if (event.id == ctl::kCompiledText) CountCompiledText();
-            else if (event.id == ctl::kSmsTemplateEditor) TemplateChanged();
+            if (event.id == ctl::kSmsTextEditor)
+                CountRegularText();
+            else if (event.id == ctl::kCompiledText)
+                CountCompiledText();
+            else if (event.id == ctl::kSmsTemplateEditor)
+                TemplateChanged();
             break;
         case T::ComboSelected:
             if (event.id == ctl::kSmsTypeCombo) ChooseType(event.index);
             break;
-        case T::FocusLost: TakeNumber(event.id); break;
+        case T::FocusLost:
+            TakeNumber(event.id);
+            break;
         case T::Clicked:
-            if (event.id == ctl::kSmsSendNow) SendNow(true);
-            else if (event.id == ctl::kSmsSendLater) SendNow(false);
+            if (event.id == ctl::kSmsSendNow)
+                SendNow(true);
+            else if (event.id == ctl::kSmsSendLater)
+                SendNow(false);
             else if (event.id == ctl::kFlashSms) {
                 m_flash = !m_flash;
                 m_dlg.Controls().SetCheck(ctl::kFlashSms, m_flash ? 1 : 0);
@@ -121,7 +157,8 @@ void SmsComposePage::OnControlEvent(const ControlEvent& event) {
         case T::ContextMenu:
             if (event.id == ctl::kCompiledList) CompiledListMenu(event.index);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -132,8 +169,10 @@ void SmsComposePage::ChooseType(int index) {
     m_dlg.Controls().Edit(ctl::kSmsTypeCombo).curSel = index;
     m_dlg.Movie().SetVariable("m_SMSType", std::to_string(type));
     ShowTypeControls();
-    if (type == 0) CountRegularText();
-    else TemplateChanged();
+    if (type == 0)
+        CountRegularText();
+    else
+        TemplateChanged();
 }
 
 void SmsComposePage::ShowCount(std::string_view text) {
@@ -171,8 +210,10 @@ void SmsComposePage::CountCompiledText() {
 }
 
 void SmsComposePage::ClearPersonalGuard() {
-    if (m_dlg.SmsType() == 1) m_guards.personalSms = false;
-    else if (m_dlg.SmsType() == 3) m_guards.personalMms = false;
+    if (m_dlg.SmsType() == 1)
+        m_guards.personalSms = false;
+    else if (m_dlg.SmsType() == 3)
+        m_guards.personalMms = false;
 }
 
 void SmsComposePage::TemplateChanged() {
@@ -205,6 +246,10 @@ void SmsComposePage::SendNow(bool now) {
     m_guards.personalSms = false;
 }
 
+bool SmsComposePage::Scheduled() const {
+    return m_scheduled && m_dlg.Controls().Get(ctl::kSmsSendLater).enabled;
+}
+
 void SmsComposePage::EnableScheduled(bool enabled) {
     m_dlg.Controls().Enable(ctl::kSmsSendLater, enabled);
     if (!enabled && (m_scheduled || m_dlg.Controls().Check(ctl::kSmsSendLater))) SendNow(true);
@@ -233,15 +278,18 @@ void SmsComposePage::CompilePersonalSMS() {
     }
     const PersonalTemplate personal(templateText);
     const bool listMode = m_phoneColumn != 0;
-    if (listMode) controls.List(ctl::kCompiledList).rows.clear();
-    else controls.SetText(ctl::kCompiledText, "");
+    if (listMode)
+        controls.List(ctl::kCompiledList).rows.clear();
+    else
+        controls.SetText(ctl::kCompiledText, "");
 
     SheetReader reader;
     std::optional<Sheet> sheet;
     if (reader.Open(files::FsPath(m_personalFile)))
         sheet = reader.ReadSheet(controls.Text(ctl::kPersonalSheet));
     PersonalCompiler::Result result;
-    if (sheet) result = PersonalCompiler::Compile(*sheet, personal, {m_phoneColumn, m_startRow, m_endRow});
+    if (sheet)
+        result = PersonalCompiler::Compile(*sheet, personal, {m_phoneColumn, m_startRow, m_endRow});
     if (!sheet || result.kind != PersonalCompiler::Result::Kind::Done) {
         ui.MessageBox(compose_texts::kCompileFailed, MsgButtons::Ok, MsgIcon::None);
         ClearPersonalGuard();
@@ -251,7 +299,8 @@ void SmsComposePage::CompilePersonalSMS() {
         std::vector<ListRow>& rows = controls.List(ctl::kCompiledList).rows;
         rows.reserve(result.rows.size());
         for (PersonalCompiler::Row& row : result.rows)
-            rows.push_back({{std::to_string(rows.size() + 1), std::move(row.number), std::move(row.text)}});
+            rows.push_back(
+                {{std::to_string(rows.size() + 1), std::move(row.number), std::move(row.text)}});
     } else {
         controls.SetText(ctl::kCompiledText, result.text);
         CountCompiledText();

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "addressbook/phrase_insert_target.h"
 #include "shell/room.h"
 
 namespace mervane {
@@ -14,15 +15,17 @@ struct SendGuards;
 // The SMS page's composition: the type combo and the controls of each type, the regular
 // editor with its counting and limit, the personalised template, its settings and the compile
 // into the compiled text (text mode) or the compiled list (list mode) with the list's menu,
-// immediate or scheduled sending and the flash flag. Sending is the send room's.
-class SmsComposePage : public Room {
+// immediate or scheduled sending and the flash flag. Sending is the send room's. A phrase from
+// the library goes into the editor of the current type.
+class SmsComposePage : public Room, public PhraseInsertTarget {
 public:
     SmsComposePage(CTarvexDlg& dlg, SendGuards& guards) : m_dlg(dlg), m_guards(guards) {}
 
     // What the send side reads.
     int PhoneColumn() const { return m_phoneColumn; }
     int PersonalFrame() const { return m_personalFrame; }
-    bool Scheduled() const { return m_scheduled; }
+    // "定时" chosen and still enabled: a disabled choice never schedules.
+    bool Scheduled() const;
     bool Flash() const { return m_flash; }
     const std::string& PersonalFile() const { return m_personalFile; }
 
@@ -31,6 +34,8 @@ public:
     // A channel that cannot schedule disables "定时"; a page left on "定时" then goes back to
     // "立即", so that no send is recorded as scheduled while it goes out at once.
     void EnableScheduled(bool enabled);
+
+    void InsertPhrase(const std::string& phrase) override;
 
     void OnStartLibraries() override;
     void OnPageEntered(int page) override;

@@ -325,12 +325,14 @@ void CEditImage::SelectAll() {
     m_showsStretch = false;
     const std::int64_t kb = RoundedKb(m_pictureBytes);
     m_okEnabled = kb >= 1 && kb <= kMaxEstimateKb;
+    UpdateLabel();
 }
 
 void CEditImage::CancelSelection() {
     m_selection.reset();
     m_showsStretch = false;
     m_okEnabled = false;
+    UpdateLabel();
 }
 
 QImage CEditImage::Stretched() const {

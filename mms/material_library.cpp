@@ -58,17 +58,11 @@ std::optional<fs::path> MaterialLibrary::GroupFolder(std::string_view group) con
     return m_folder / files::FsPath(group);
 }
 
-LibraryGroups::NameCheck MaterialLibrary::AddGroup(const std::string& name) {
-    const auto check = m_groups.CheckNewGroup(name);
-    if (check != LibraryGroups::NameCheck::Ok) return check;
-    const fs::path folder = *GroupFolder(name);
-    if (!files::DirExists(folder) && !files::MakeDir(folder)) return LibraryGroups::NameCheck::Full;
-    m_groups.Append(name);
-    if (!m_groups.Save()) {
-        m_groups.Remove(m_groups.Count() - 1);
-        return LibraryGroups::NameCheck::Full;
-    }
-    return check;
+LibraryGroups::GroupResult MaterialLibrary::AddGroup(const std::string& name) {
+    // Checked before the folder is named: only a safe name has one.
+    if (const auto check = m_groups.CheckNewGroup(name); check != LibraryGroups::NameCheck::Ok)
+        return {LibraryGroups::GroupChange::Refused, check};
+    return m_groups.AddWithFile(name, *GroupFolder(name), LibraryGroups::GroupStore::Folder);
 }
 
 bool MaterialLibrary::RemoveGroup(const std::string& name) {
@@ -84,25 +78,16 @@ bool MaterialLibrary::RemoveGroup(const std::string& name) {
     return false;
 }
 
-LibraryGroups::NameCheck MaterialLibrary::RenameGroup(const std::string& oldName,
-                                                      const std::string& newName) {
+LibraryGroups::GroupResult MaterialLibrary::RenameGroup(const std::string& oldName,
+                                                        const std::string& newName) {
     const auto index = m_groups.Find(oldName);
-    if (!index) return LibraryGroups::NameCheck::Empty;
-    const auto check = m_groups.CheckRename(newName);
-    if (check != LibraryGroups::NameCheck::Ok) return check;
-    const fs::path target = *GroupFolder(newName);
+    if (!index) return {LibraryGroups::GroupChange::Refused, LibraryGroups::NameCheck::Empty};
+    if (const auto check = m_groups.CheckRename(newName); check != LibraryGroups::NameCheck::Ok)
+        return {LibraryGroups::GroupChange::Refused, check};
     const auto source = GroupFolder(m_groups.Name(*index));
-    std::error_code ec;
-    if (!files::DirExists(target)) {
-        if (source && files::DirExists(*source))
-            fs::rename(*source, target, ec);
-        else
-            files::MakeDir(target);
-    }
-    if (ec || !files::DirExists(target)) return LibraryGroups::NameCheck::Unsafe;
-    m_groups.Rename(*index, newName);
-    m_groups.Save();
-    return check;
+    if (!source) return {LibraryGroups::GroupChange::Refused, LibraryGroups::NameCheck::Unsafe};
+    return m_groups.RenameWithFile(*index, newName, *source, *GroupFolder(newName),
+                                   LibraryGroups::GroupStore::Folder);
 }
 
 bool MaterialLibrary::IsPictureName(std::string_view name) {

@@ -50,12 +50,12 @@ public:
 
     // A new group: the name checked, its folder created (an existing one is kept), the list
     // saved. Ok, or why not (Full also when the list cannot be written).
-    LibraryGroups::NameCheck AddGroup(const std::string& name);
+    LibraryGroups::GroupResult AddGroup(const std::string& name);
     // The group's folder to the trash and the list rewritten; false when either failed (the
     // group then stays listed).
     bool RemoveGroup(const std::string& name);
     // A new name keeps an existing folder of that name, or takes the old folder, or a new one.
-    LibraryGroups::NameCheck RenameGroup(const std::string& oldName, const std::string& newName);
+    LibraryGroups::GroupResult RenameGroup(const std::string& oldName, const std::string& newName);
 
     // The group's folder; nullopt for a name that is not safe.
     std::optional<std::filesystem::path> GroupFolder(std::string_view group) const;

@@ -110,7 +110,7 @@ void MaterialPage::AddGroup() {
     const auto name =
         m_dlg.GetUi().PromptString("新建组", "请输入组名:", "", LibraryGroups::kTypedNameBytes);
     if (!name || name->empty()) return;
-    if (m_library.AddGroup(*name) != LibraryGroups::NameCheck::Ok) return;
+    if (m_library.AddGroup(*name).change != LibraryGroups::GroupChange::Done) return;
     m_group = m_library.Groups().Count() - 1;
     FillGroupTree();
     LoadGroup(m_group);
@@ -166,6 +166,9 @@ void MaterialPage::MoveTo(int first) {
     m_first = std::max(0, first);
     m_selected = -1;
     m_selectedText.clear();
+    // The box shows the selected material's text; with none selected (a deleted one, say) it
+    // shows nothing.
+    m_dlg.Controls().SetText(ctl::kMaterialEdit, "");
     ShowThumbnails();
 }
 
@@ -211,31 +214,39 @@ void MaterialPage::AddMaterial() {
         return;
     }
     std::string source = *chosen;
-    std::string title, text;
     const bool gif = gbk::FoldCaseAscii(gbkpath::Extension(*chosen)) == ".gif";
     WorkingCopy work(files::FsPath(m_dlg.ProgramFolder().string()) / "TempMMSFile" /
                      "MaterialWork.jpg");
-    if (!gif) {
+    if (gif) {
+        // A GIF is taken as it is, so its animation survives; one too large is refused before
+        // the user writes a title for it.
+        std::error_code ec;
+        const std::uintmax_t bytes = fs::file_size(files::FsPath(source), ec);
+        if (ec || bytes >= MaterialLibrary::kMaxGifBytes) {
+            Status(kAddFailed);
+            return;
+        }
+    } else {
         EditImageForm edit{*chosen, files::GbkName(work.Path()), 40, 0};
-        MaterialForm form;
-        form.picture = edit.output;
         if (!m_dlg.GetUi().EditImageDialog(edit) || !files::FileExists(work.Path())) {
             Status(kAddFailed);
             return;
         }
-        const PixelSize size = PictureReader(work.Path()).ShownSize();
-        form.width = size.width;
-        form.height = size.height;
-        form.kilobytes = KilobytesRounded(work.Path());
-        if (!m_dlg.GetUi().MaterialDialog(form)) {
-            Status(kAddFailed);
-            return;
-        }
         source = edit.output;
-        title = form.title;
-        text = form.text;
     }
-    const auto added = m_library.Add(GroupName(), source, title, text);
+    // Every new material gets its title and text in the material dialog, a GIF as well.
+    const fs::path shown = files::FsPath(source);
+    MaterialForm form;
+    form.picture = source;
+    const PixelSize size = PictureReader(shown).ShownSize();
+    form.width = size.width;
+    form.height = size.height;
+    form.kilobytes = KilobytesRounded(shown);
+    if (!m_dlg.GetUi().MaterialDialog(form)) {
+        Status(kAddFailed);
+        return;
+    }
+    const auto added = m_library.Add(GroupName(), source, form.title, form.text);
     if (added.kind == MaterialLibrary::AddResult::Kind::Full) {
         Status("该组文件太多，不能超过1000.");
         return;

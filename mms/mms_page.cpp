@@ -406,7 +406,10 @@ void MmsPage::FocusEditor() {
 void MmsPage::OnTextEditorFocus() {
     MMSFrame& frame = m_document.frames[m_document.currentFrame];
     if (frame.TextIsPlaceholder != 1) return;
-    m_dlg.Controls().SetText(ctl::kMmsTextEditor, "");
+    // The editor may have kept the focus while another frame was chosen on the movie; what
+    // the user typed over the hint since then is his text, not the hint.
+    if (m_dlg.Controls().Text(ctl::kMmsTextEditor) == kPlaceholderText)
+        m_dlg.Controls().SetText(ctl::kMmsTextEditor, "");
     frame.Text.clear();
     frame.TextIsPlaceholder = 0;
 }
@@ -499,8 +502,14 @@ void MmsPage::TakePlayTime() {
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
     const bool whole = error == std::errc() && end == value.data() + value.size();
     const bool allFrames = m_dlg.Controls().Check(ctl::kPlayTimeAllFrames) != 0;
-    if (!whole || !Editor().SetPlayTime(seconds, allFrames))
-        m_dlg.GetUi().MessageBox("请输入一个在 1 和 600 之间的整数。", MsgButtons::Ok, MsgIcon::Warning);
+    if (whole && Editor().SetPlayTime(seconds, allFrames)) return;
+    m_dlg.GetUi().MessageBox("请输入一个在 1 和 600 之间的整数。", MsgButtons::Ok, MsgIcon::Warning);
+    // As the dialog's validation does: back to the edit with the refused value selected, so
+    // the value shown is never taken for the frame's play time.
+    ControlState& edit = m_dlg.Controls().Edit(ctl::kPlayTimeEdit);
+    edit.selStart = 0;
+    edit.selEnd = static_cast<int>(edit.text.size());
+    m_dlg.GetUi().FocusControl(ctl::kPlayTimeEdit);
 }
 
 void MmsPage::TakeSubject() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <string>
 
 #include "records/record_folder.h"
 #include "records/record_sort.h"
@@ -30,10 +30,9 @@ public:
     // received list, without reading the folder again.
     void AddReceivedRow(const RecordEntry& entry);
 
+private:
     void LoadSendRecords();
     void LoadReceivedRecords();
-
-private:
     void SortRecords(RecordList list, int column);
     void DeleteSendRecords();
     void DeleteReceivedRecords();

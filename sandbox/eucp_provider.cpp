@@ -166,7 +166,8 @@ std::vector<std::string> AddEucpForProgram(SandboxServer& sandbox,
     std::vector<std::string> notes;
     AddEucp(sandbox);
     std::string name = kEucpProvider + "/" + kEucpServer;
-    std::string url = IniFile(iniPath).GetString(kEucpProvider, kEucpServer, "http://127.0.0.1");
+    std::string url =
+        IniFile(iniPath).GetString(kEucpProvider, kEucpServer, DefaultServerAddress(kEucpProvider, kEucpServer));
     const int fixedPort = FixedPort(kEucpProvider, kEucpServer);
     int port = fixedPort;
     if (auto base = BaseUrl::Parse(url, fixedPort); !base) {

@@ -37,7 +37,7 @@ std::vector<std::string> AddHttpMmsForProgram(SandboxServer& sandbox,
         std::string provider = key.section;
         if (std::find(providers.begin(), providers.end(), provider) == providers.end()) continue;
         std::string name = provider + "/" + key.key;
-        std::string url = ini.GetString(key.section, key.key, "http://127.0.0.1");
+        std::string url = ini.GetString(key.section, key.key, DefaultServerAddress(key.section, key.key));
         int port = key.fixedPort;
         if (const auto base = BaseUrl::Parse(url, key.fixedPort); !base) {
             notes.push_back(name + ": bad address " + url + ", using port " +

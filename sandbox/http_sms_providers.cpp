@@ -16,7 +16,7 @@ const std::vector<ProviderServer>& HttpSmsServers() {
         std::vector<ProviderServer> out;
         for (const ProviderServerKey& key : ProviderServerKeys())
             for (std::string_view provider : httpSms)
-                if (provider == key.section) out.push_back({key.section, key.key, key.fixedPort});
+                if (provider == key.section) out.push_back({key.section, key.key, key.fixedPort, key.defaultPort});
         return out;
     }();
     return servers;

@@ -17,6 +17,7 @@ struct ProviderServer {
     std::string provider;
     std::string server;
     int fixedPort = 0;
+    int defaultPort = 0;  // where a fresh installation puts it
 };
 
 const std::vector<ProviderServer>& HttpSmsServers();

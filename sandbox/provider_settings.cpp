@@ -2,6 +2,7 @@
 
 #include "common/base_url.h"
 #include "common/ini.h"
+#include "common/provider_servers.h"
 #include "sandbox/http_sms_providers.h"
 
 namespace mervane::sandbox {
@@ -20,7 +21,8 @@ std::vector<std::string> ApplyProviderSettings(SandboxServer& sandbox,
     IniFile ini(iniPath);
     for (const auto& server : HttpSmsServers()) {
         std::string name = server.provider + "/" + server.server;
-        std::string url = ini.GetString(server.provider, server.server, "http://127.0.0.1");
+        std::string url = ini.GetString(server.provider, server.server,
+                                        DefaultServerAddress(server.provider, server.server));
         int port = server.fixedPort;
         if (const auto base = BaseUrl::Parse(url, server.fixedPort); !base) {
             notes.push_back(name + ": bad address " + url + ", using port " +

@@ -454,7 +454,7 @@ std::vector<std::string> AddSoapServicesForProgram(SandboxServer& sandbox,
     }
     for (const std::string& provider : {kSoapEmay, kSoapImobileMms, kSoapImobileSms, kSoapMd}) {
         std::string name = provider + "/" + kSoapServer;
-        std::string url = ini.GetString(provider, kSoapServer, "http://127.0.0.1");
+        std::string url = ini.GetString(provider, kSoapServer, DefaultServerAddress(provider, kSoapServer));
         const int fixedPort = FixedPort(provider, kSoapServer);
         int port = fixedPort;
         if (auto base = BaseUrl::Parse(url, fixedPort); !base) {

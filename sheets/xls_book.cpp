@@ -63,7 +63,12 @@ std::unique_ptr<XlsBook> XlsBook::Open(const std::filesystem::path& file, std::s
         return nullptr;
     }
     std::optional<std::string> stream = ole.Stream("Workbook");
-    if (stream && !BiffSstIsSound(*stream)) {
+    if (!stream) stream = ole.Stream("Book");  // Excel 5 and 95
+    if (!stream) {
+        error = "broken workbook (no readable workbook stream)";
+        return nullptr;
+    }
+    if (!BiffSstIsSound(*stream)) {
         error = "broken workbook (damaged string table)";
         return nullptr;
     }

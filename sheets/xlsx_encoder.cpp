@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cstdlib>
+
 #include "common/file_names.h"
 #include "common/files.h"
 #include "common/gbk.h"

@@ -8,7 +8,8 @@ namespace mervane {
 namespace {
 // What the SDK channel says when there is no library to call.
 constexpr const char* kNoSdkText = "加载 EUCPComm.DLL 动态库失败";
-constexpr const char* kForwardListTooLong = "转移号码太多：所有号码连同分隔的逗号不能超过199个字符！";
+constexpr const char* kForwardListTooLong =
+    "转移号码太多：所有号码连同分隔的逗号不能超过199个字符！";
 }  // namespace
 
 AccountSettings::AccountSettings(Ui& ui, ConfigStore& config, UserSession& session,
@@ -68,8 +69,10 @@ bool AccountSettings::ChangeSMSPassword(const std::string& text) {
     const std::string password = gbk::Cut(text, kPasswordBytes);
     if (password == record.smsPassword) return true;
     record.smsPassword = password;
-    if (m_smsChannel != 0) QuerySms();
-    else PrepareSDKKey(password);
+    if (m_smsChannel != 0)
+        QuerySms();
+    else
+        PrepareSDKKey(password);
     return m_session.Save();
 }
 
@@ -100,10 +103,9 @@ void AccountSettings::SetProxy() {
 }
 
 AccountSettings::Outcome AccountSettings::ApplyProxy(const ProxySettings& typed) {
-    const ProxySettings proxy{gbk::Cut(typed.address, kProxyValueBytes),
-                              gbk::Cut(typed.port, kProxyValueBytes),
-                              gbk::Cut(typed.user, kProxyValueBytes),
-                              gbk::Cut(typed.password, kProxyValueBytes)};
+    const ProxySettings proxy{
+        gbk::Cut(typed.address, kProxyValueBytes), gbk::Cut(typed.port, kProxyValueBytes),
+        gbk::Cut(typed.user, kProxyValueBytes), gbk::Cut(typed.password, kProxyValueBytes)};
     const bool mms = m_channels && m_channels->ApplyMmsProxy(m_mmsChannel, proxy);
     const bool sms = m_channels && m_channels->ApplySmsProxy(m_smsChannel, proxy);
     if (!mms && !sms) return {false, "设置失败！"};
@@ -111,16 +113,22 @@ AccountSettings::Outcome AccountSettings::ApplyProxy(const ProxySettings& typed)
     if (!m_config.WriteProxy(proxy, m_secret)) return {false, "设置失败！"};
     m_proxy = proxy;
     if (mms && sms) return {true, "设置成功！"};
-    return {true, mms ? "彩信代理设置成功，短信代理设置失败！" : "短信代理设置成功，彩信代理设置失败！"};
+    return {true,
+            mms ? "彩信代理设置成功，短信代理设置失败！" : "短信代理设置成功，彩信代理设置失败！"};
 }
 
 void AccountSettings::SetReplyForwarding() {
     ForwardForm form;
     form.numbers = m_config.ReadForwardNumbers();
     switch (m_ui.ForwardDialog(form)) {
-        case ForwardChoice::Register: Message(RegisterForwarding(form.numbers).message); break;
-        case ForwardChoice::Cancel: Message(CancelForwarding().message); break;
-        case ForwardChoice::Exit: break;
+        case ForwardChoice::Register:
+            Message(RegisterForwarding(form.numbers).message);
+            break;
+        case ForwardChoice::Cancel:
+            Message(CancelForwarding().message);
+            break;
+        case ForwardChoice::Exit:
+            break;
     }
 }
 

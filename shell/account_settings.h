@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "common/ui.h"
 #include "channels/account_channels.h"
+#include "common/ui.h"
 #include "shell/balance_queries.h"
 #include "shell/config_store.h"
 #include "shell/proxy_secret.h"

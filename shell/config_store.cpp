@@ -132,17 +132,21 @@ ProxySettings ConfigStore::ReadProxy(const ProxySecret& secret) {
     // A value that no longer deciphers (the key was replaced) counts as no password.
     p.password = secret.Decipher(stored).value_or(std::string());
     if (!stored.empty() && !ProxySecret::IsEnciphered(stored)) {
-        ProtectUserLogin();
-        m_userLogin.WriteString(kSecNetwork, "密码", secret.Encipher(p.password));
+        if (const auto enciphered = secret.Encipher(p.password)) {
+            ProtectUserLogin();
+            m_userLogin.WriteString(kSecNetwork, "密码", *enciphered);
+        }
     }
     return p;
 }
 
 bool ConfigStore::WriteProxy(const ProxySettings& p, const ProxySecret& secret) {
+    const auto enciphered = secret.Encipher(p.password);
+    if (!enciphered) return false;
     ProtectUserLogin();
     IniBatch batch(m_userLogin);
     m_userLogin.WriteString(kSecNetwork, "用户名", p.user);
-    m_userLogin.WriteString(kSecNetwork, "密码", secret.Encipher(p.password));
+    m_userLogin.WriteString(kSecNetwork, "密码", *enciphered);
     m_userLogin.WriteString(kSecNetwork, "IP地址", p.address);
     m_userLogin.WriteString(kSecNetwork, "端口", p.port);
     return batch.Commit();

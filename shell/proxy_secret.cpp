@@ -1,5 +1,7 @@
 #include "shell/proxy_secret.h"
 
+#include <sys/random.h>
+
 #include "common/gbk.h"
 
 namespace mervane {
@@ -7,7 +9,13 @@ namespace mervane {
 namespace {
 
 constexpr std::string_view kMark = "DES3:";
-constexpr std::size_t kCipherBytes = 32;  // every password fills the same room: its length stays hidden
+constexpr std::size_t kBlock = TripleDes::kBlockSize;
+// Every password fills the same room (its length stays hidden), and a last block of zero bytes
+// tells a value enciphered under another key.
+constexpr std::size_t kPlainBytes = 40;
+// A random first block, then the padded password chained block by block (CBC), so that equal
+// passwords and the zero padding never show as equal blocks.
+constexpr std::size_t kCipherBytes = kBlock + kPlainBytes;
 constexpr const char* kHex = "0123456789ABCDEF";
 
 int HexDigit(char c) {
@@ -27,11 +35,19 @@ bool ProxySecret::IsEnciphered(std::string_view stored) {
     return true;
 }
 
-std::string ProxySecret::Encipher(std::string_view password) const {
-    if (password.empty()) return {};
-    std::string block(gbk::CutBytes(password, kPasswordBytes));
-    block.resize(kCipherBytes, '\0');
-    const std::string cipher = m_cipher.Encrypt(block);
+std::optional<std::string> ProxySecret::Encipher(std::string_view password) const {
+    if (password.empty()) return std::string();
+    std::string plain(gbk::CutBytes(password, kPasswordBytes));
+    plain.resize(kPlainBytes, '\0');
+    std::string cipher(kCipherBytes, '\0');
+    auto* out = reinterpret_cast<std::uint8_t*>(cipher.data());
+    if (getrandom(out, kBlock, 0) != static_cast<ssize_t>(kBlock)) return std::nullopt;
+    for (std::size_t at = 0; at < kPlainBytes; at += kBlock) {
+        std::uint8_t block[kBlock];
+        for (std::size_t i = 0; i < kBlock; ++i)
+            block[i] = static_cast<std::uint8_t>(plain[at + i]) ^ out[at + i];
+        m_cipher.EncryptBlock(block, out + at + kBlock);
+    }
     std::string stored(kMark);
     for (unsigned char c : cipher) {
         stored += kHex[c >> 4];
@@ -46,10 +62,18 @@ std::optional<std::string> ProxySecret::Decipher(std::string_view stored) const 
     const std::string_view hex = stored.substr(kMark.size());
     for (std::size_t i = 0; i < hex.size(); i += 2)
         cipher += static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1]));
-    std::string plain = m_cipher.Decrypt(cipher);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(cipher.data());
+    std::string plain(kPlainBytes, '\0');
+    for (std::size_t at = 0; at < kPlainBytes; at += kBlock) {
+        std::uint8_t block[kBlock];
+        m_cipher.DecryptBlock(in + at + kBlock, block);
+        for (std::size_t i = 0; i < kBlock; ++i)
+            plain[at + i] = static_cast<char>(block[i] ^ in[at + i]);
+    }
     const std::size_t end = plain.find('\0');
     // A password padded with anything but zero bytes was enciphered under another key.
-    if (end == std::string::npos || plain.find_first_not_of('\0', end) != std::string::npos)
+    if (end == std::string::npos || end > kPasswordBytes ||
+        plain.find_first_not_of('\0', end) != std::string::npos)
         return std::nullopt;
     plain.resize(end);
     return plain;

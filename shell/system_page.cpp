@@ -23,7 +23,7 @@ void SystemPage::OnLoggedIn() {
     ControlSet& c = m_dlg.Controls();
     const CurrentUser& user = m_dlg.Session()->User();
     const std::pair<int, std::size_t> limits[] = {
-        {ctl::kSmsAccount, 31}, {ctl::kSmsPassword, 15}, {ctl::kMmsAccount, 31},
+        {ctl::kSmsAccount, 31},  {ctl::kSmsPassword, 15}, {ctl::kMmsAccount, 31},
         {ctl::kMmsPassword, 15}, {ctl::kSmsExtension, 8}, {ctl::kMmsExtension, 8},
         {ctl::kClientNumber, 8},
     };
@@ -46,8 +46,10 @@ void SystemPage::OnStartBalances() {
 
 void SystemPage::OnCommand(std::string_view command, std::string_view) {
     if (!m_accounts) return;
-    if (command == "IDF_SETPROXY") m_accounts->SetProxy();
-    else if (command == "IDF_SETSMSREPLY") m_accounts->SetReplyForwarding();
+    if (command == "IDF_SETPROXY")
+        m_accounts->SetProxy();
+    else if (command == "IDF_SETSMSREPLY")
+        m_accounts->SetReplyForwarding();
 }
 
 void SystemPage::CommitMaxMmsSize() {
@@ -62,19 +64,37 @@ void SystemPage::OnControlEvent(const ControlEvent& event) {
     ConfigStore& config = *m_dlg.Config();
     const std::string& text = m_dlg.Controls().Text(event.id);
     switch (event.id) {
-        case ctl::kMaxMmsSize: CommitMaxMmsSize(); break;
-        case ctl::kSmsExtension: config.WriteSmsAddr(text); break;
-        case ctl::kMmsExtension: config.WriteMmsAddr(text); break;
-        case ctl::kClientNumber: config.WriteClientNo(text); break;
-        default: break;
+        case ctl::kMaxMmsSize:
+            CommitMaxMmsSize();
+            break;
+        case ctl::kSmsExtension:
+            config.WriteSmsAddr(text);
+            break;
+        case ctl::kMmsExtension:
+            config.WriteMmsAddr(text);
+            break;
+        case ctl::kClientNumber:
+            config.WriteClientNo(text);
+            break;
+        default:
+            break;
     }
     if (!m_accounts) return;
     switch (event.id) {
-        case ctl::kSmsAccount: m_accounts->ChangeSMSAccount(text); break;
-        case ctl::kSmsPassword: m_accounts->ChangeSMSPassword(text); break;
-        case ctl::kMmsAccount: m_accounts->ChangeMMSAccount(text); break;
-        case ctl::kMmsPassword: m_accounts->ChangeMMSPassword(text); break;
-        default: break;
+        case ctl::kSmsAccount:
+            m_accounts->ChangeSMSAccount(text);
+            break;
+        case ctl::kSmsPassword:
+            m_accounts->ChangeSMSPassword(text);
+            break;
+        case ctl::kMmsAccount:
+            m_accounts->ChangeMMSAccount(text);
+            break;
+        case ctl::kMmsPassword:
+            m_accounts->ChangeMMSPassword(text);
+            break;
+        default:
+            break;
     }
 }
 

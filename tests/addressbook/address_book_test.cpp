@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Line(const std::string& name, const std::string& number,
-                 const std::string& sms = "是", const std::string& mms = "是") {
+std::string Line(const std::string& name, const std::string& number, const std::string& sms = "是",
+                 const std::string& mms = "是") {
     NameCard card;
     card.At(CardField::Name) = name;
     card.At(CardField::Mobile) = number;
@@ -172,7 +172,8 @@ TEST_F(AddressBookTest, AnUnreadableGroupIsNeverSavedOver) {
 
 TEST_F(AddressBookTest, MoveWritesTheTargetFirstAndEndsItsLastLine) {
     WriteList("a/b/");
-    WriteGroup("a", Line("甲", "13800000001") + Line("乙", "13800000002") + Line("丙", "13800000003"));
+    WriteGroup("a",
+               Line("甲", "13800000001") + Line("乙", "13800000002") + Line("丙", "13800000003"));
     std::string target = Line("丁", "13800000004");
     target.resize(target.size() - 2);  // no final line break
     WriteGroup("b", target);
@@ -190,7 +191,8 @@ TEST_F(AddressBookTest, MoveWritesTheTargetFirstAndEndsItsLastLine) {
     // An unreadable target changes nothing.
     fs::remove(m_book.GroupFile("b"));
     fs::create_directories(m_book.GroupFile("b"));
-    EXPECT_EQ(m_book.MoveCards(std::vector<std::size_t>{0}, 1), AddressBook::MoveResult::TargetFailed);
+    EXPECT_EQ(m_book.MoveCards(std::vector<std::size_t>{0}, 1),
+              AddressBook::MoveResult::TargetFailed);
     EXPECT_EQ(m_book.Cards().Size(), 1u);
 }
 
@@ -201,7 +203,7 @@ TEST_F(AddressBookTest, BlacklistHoldsEveryNumberAtFullLength) {
     WriteList("黑名单/");
     WriteGroup("黑名单", black);
     m_book.LoadGroupTable();
-    EXPECT_TRUE(m_book.GetBlacklist().Contains("13800000599"));  // the 600th
+    EXPECT_TRUE(m_book.GetBlacklist().Contains("13800000599"));          // the 600th
     EXPECT_TRUE(m_book.GetBlacklist().Contains("1065712345678901234"));  // 19 digits
     EXPECT_FALSE(m_book.GetBlacklist().Contains("106571234567890"));
 }
@@ -249,8 +251,9 @@ TEST_F(AddressBookTest, SendToSelectedSkipsBlacklistedRefusingAndRepeatedNumbers
     list.Add("old", "1");
     const std::vector<std::size_t> rows = {0, 1, 2, 3, 4, 5};
     EXPECT_EQ(m_book.SendToSelected(rows, MessageKind::Sms, list), 3u);
-    EXPECT_EQ(list.entries, (std::vector<std::pair<std::string, std::string>>{
-                                {"甲", "13800000001"}, {"戊", "13800000005"}, {"己", "13800000006"}}));
+    EXPECT_EQ(list.entries,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"甲", "13800000001"}, {"戊", "13800000005"}, {"己", "13800000006"}}));
     FakeRecipients mms(10);
     EXPECT_EQ(m_book.SendToSelected(std::vector<std::size_t>{1}, MessageKind::Mms, mms), 1u);
 }

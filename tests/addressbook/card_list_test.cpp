@@ -62,12 +62,15 @@ TEST(CardList, NewAndEditedCardsAreCleanedAndDerived) {
         ASSERT_TRUE(list.EditCard(0, edit, "2026-12-13", nullptr));
         EXPECT_EQ(list.Row(0).card.Get(CardField::Birthday), stored) << typed;
     }
-    ASSERT_TRUE(list.EditCard(0, [] {
-        CardList::CardInput e = Input("a", "13300000000");
-        e.birthdayChanged = true;
-        e.birthday = "1970-01-01";
-        return e;
-    }(), "2026-12-13", nullptr));
+    ASSERT_TRUE(list.EditCard(
+        0,
+        [] {
+            CardList::CardInput e = Input("a", "13300000000");
+            e.birthdayChanged = true;
+            e.birthday = "1970-01-01";
+            return e;
+        }(),
+        "2026-12-13", nullptr));
     ASSERT_TRUE(list.EditCard(0, Input("b", "13300000000"), "2026-12-13", nullptr));
     EXPECT_EQ(list.Row(0).card.Get(CardField::Birthday), "1970-01-01");
     EXPECT_EQ(list.Row(0).card.Get(CardField::Carrier), "中国电信");
@@ -110,8 +113,8 @@ TEST(CardList, AppendedCardsAreCheckedWhenTheListWasScanned) {
     EXPECT_EQ(Statuses(list), (std::vector<S>{S::None, S::None}));
     list.Scan();
     list.AppendCards({Card("c", "13900000002"), Card("d", "555"), Card("e", "13900000002")});
-    EXPECT_EQ(Statuses(list), (std::vector<S>{S::Repeated, S::Repeated, S::Repeated, S::Abnormal,
-                                               S::Repeated}));
+    EXPECT_EQ(Statuses(list),
+              (std::vector<S>{S::Repeated, S::Repeated, S::Repeated, S::Abnormal, S::Repeated}));
     EXPECT_EQ(list.Row(4).ordinal, 5u);
 }
 

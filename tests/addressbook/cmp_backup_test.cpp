@@ -96,12 +96,23 @@ TEST_F(CmpBackupTest, CraftedOrDamagedFilesChangeNothing) {
         {good + Entry("..", "evil"), Problem::UnsafeName},
         {good + Entry("a\\b", "evil"), Problem::UnsafeName},
         {good.substr(0, good.size() - 1), Problem::Truncated},
-        {good + "\x05" "ab", Problem::Truncated},
+        {good + "\x05"
+                "ab",
+         Problem::Truncated},
         {good + Entry("x", "data").substr(0, 5), Problem::Truncated},
         {"ZVNTMP" + Entry("同事", "x") + Entry("NameCardgroup.ini", kList), Problem::FirstNotList},
         {"ZVNTMP", Problem::FirstNotList},
-        {good + "\x03" "abc" + Le32(0), Problem::BadName},  // no NUL at the end of the name
-        {good + std::string("\x04" "a\0b", 4) + std::string(1, '\0') + Le32(0), Problem::BadName},
+        {good +
+             "\x03"
+             "abc" +
+             Le32(0),
+         Problem::BadName},  // no NUL at the end of the name
+        {good +
+             std::string("\x04"
+                         "a\0b",
+                         4) +
+             std::string(1, '\0') + Le32(0),
+         Problem::BadName},
         {good + "\x01" + std::string(1, '\0') + Le32(0), Problem::BadName},
     };
     const auto before = Snapshot();
@@ -131,7 +142,8 @@ TEST_F(CmpBackupTest, RestoringThroughTheBookReloadsItsGroups) {
     AddressBook book(m_folder.Path());
     book.LoadGroupTable();
     ASSERT_EQ(book.Groups().Count(), 5u);
-    m_folder.Write("three.cmp", "ZVNTMP" + Entry("NameCardgroup.ini", "[联系组]\r\nGroup=x/y/z/\r\n") +
+    m_folder.Write("three.cmp", "ZVNTMP" +
+                                    Entry("NameCardgroup.ini", "[联系组]\r\nGroup=x/y/z/\r\n") +
                                     Entry("x", kCards) + Entry("y", "") + Entry("z", ""));
     ASSERT_EQ(book.Restore(m_folder.File("three.cmp")).entries, 4u);
     EXPECT_EQ(book.Groups().Names(), (std::vector<std::string>{"x", "y", "z"}));

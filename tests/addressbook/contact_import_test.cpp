@@ -29,12 +29,11 @@ NameCard Card(const std::string& name, const std::string& number) {
 }
 
 TEST(ContactImport, PlainImportTakesEveryNumberWithItsFields) {
-    const Sheet sheet = MakeSheet(
-        {"手机", "性别", "运营商", "单位名称", "短信订阅"},
-        {{"13800138000.0", "女", "中国联通", " 公司'A ", "否"},
-         {"", "男", "", "", ""},
-         {"138 0013-8001", "", "", "", ""},
-         {"12345", "", "", "", ""}});
+    const Sheet sheet = MakeSheet({"手机", "性别", "运营商", "单位名称", "短信订阅"},
+                                  {{"13800138000", "女", "中国联通", " 公司'A V1.0 ", "否"},
+                                   {"", "男", "", "", ""},
+                                   {"138 0013-8001", "", "", "", ""},
+                                   {"12345", "", "", "", ""}});
     CardList list;
     const auto result = ContactImport::ImportSheet(sheet, false, list, nullptr);
     EXPECT_EQ(result.added, 3u);
@@ -45,7 +44,7 @@ TEST(ContactImport, PlainImportTakesEveryNumberWithItsFields) {
     EXPECT_EQ(first.Mobile(), "13800138000");
     EXPECT_EQ(first.Get(CardField::Sex), "女");
     EXPECT_EQ(first.Get(CardField::Carrier), "中国移动");  // computed, not read
-    EXPECT_EQ(first.Get(CardField::Company), "公司’A");
+    EXPECT_EQ(first.Get(CardField::Company), "公司’A V1.0");  // a text keeps its ".0"
     EXPECT_EQ(first.Get(CardField::SmsSubscription), "否");
     EXPECT_EQ(list.Row(1).card.Mobile(), "13800138001");
     EXPECT_EQ(list.Row(2).ordinal, 3u);

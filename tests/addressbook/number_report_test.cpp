@@ -16,10 +16,14 @@ namespace {
 
 TEST(NumberReport, ProvinceOfRegion) {
     const std::pair<const char*, const char*> cases[] = {
-        {"山东省济南市", "山东省"}, {"黑龙江省齐齐哈尔", "黑龙江省"},
-        {"广西南宁市", "广西"},     {"内蒙古兴安盟", "内蒙古"},
-        {"北京市", "北京市"},       {"天津", "天津市"},
-        {"", "未知"},               {"未知", "未知"},
+        {"山东省济南市", "山东省"},
+        {"黑龙江省齐齐哈尔", "黑龙江省"},
+        {"广西南宁市", "广西"},
+        {"内蒙古兴安盟", "内蒙古"},
+        {"北京市", "北京市"},
+        {"天津", "天津市"},
+        {"", "未知"},
+        {"未知", "未知"},
         {"某地", "某地"},
     };
     for (const auto& [region, province] : cases)
@@ -27,14 +31,17 @@ TEST(NumberReport, ProvinceOfRegion) {
 }
 
 TEST(NumberReport, ChecksCountsAndGroupsTheNumbers) {
-    const std::vector<std::string> numbers = {"13800000001", "123", "13800000001", "18900000002",
-                                              "13300000003", "13800000001", "10657123456789012345"};
+    const std::vector<std::string> numbers = {"13800000001",         "123",         "13800000001",
+                                              "18900000002",         "13300000003", "13800000001",
+                                              "10657123456789012345"};
     NameCard black;
     black.At(CardField::Mobile) = "18900000002";
     Blacklist blacklist;
     blacklist.Assign({black});
     const RegionOfNumberFn region = [](std::string_view number, std::string& found) {
-        found = number.starts_with("138") ? "山东省济南市" : number.starts_with("189") ? "山东省青岛市" : "未知";
+        found = number.starts_with("138")   ? "山东省济南市"
+                : number.starts_with("189") ? "山东省青岛市"
+                                            : "未知";
         return true;
     };
     const NumberReport report = NumberReport::Build(numbers, &blacklist, region);

@@ -18,9 +18,8 @@ std::vector<std::string_view> Views(const std::vector<std::string>& numbers) {
 
 TEST(NumberRules, ValidityAndCarrier) {
     const std::pair<const char*, bool> validity[] = {
-        {"13800138000", true},  {"1380013800", false}, {"10655", true},
-        {"0101234567", false},  {"abcdefghijk", true}, {"100", true},
-        {"", false},            {"138001380001", false},
+        {"13800138000", true}, {"1380013800", false}, {"10655", true}, {"0101234567", false},
+        {"abcdefghijk", true}, {"100", true},         {"", false},     {"138001380001", false},
     };
     for (const auto& [number, valid] : validity) EXPECT_EQ(IsValidNumber(number), valid) << number;
 

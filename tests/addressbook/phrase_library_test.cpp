@@ -122,7 +122,9 @@ TEST_F(PhraseLibraryTest, GroupsAreAddedAndRenamedWithTheirFiles) {
 TEST_F(PhraseLibraryTest, ImportsAndExportsTextFiles) {
     WriteList("a/");
     m_library.LoadPhraseGroups();
-    m_folder.Write("in.txt", "\xEF\xBB\xBF" + std::string(reinterpret_cast<const char*>(u8"早上好\r\n\r\n晚安\n")));
+    m_folder.Write(
+        "in.txt",
+        "\xEF\xBB\xBF" + std::string(reinterpret_cast<const char*>(u8"早上好\r\n\r\n晚安\n")));
     EXPECT_EQ(m_library.ImportText(m_folder.File("in.txt")), 2u);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"早上好", "晚安"}));
     ASSERT_TRUE(m_library.ExportText(m_folder.File("out.txt")));

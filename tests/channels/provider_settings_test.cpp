@@ -76,14 +76,16 @@ TEST_F(ProviderSettingsTest, AFreshInstallationPointsEverythingAtTheSandbox) {
     ASSERT_TRUE(settings.WriteDefaultsIfMissing());
     auto bytes = files::ReadFile(settings.Path());
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->substr(0, 40), "[CEmayMMS]\r\nServer=http://127.0.0.1:80\r\n");
+    EXPECT_EQ(bytes->substr(0, 42), "[CEmayMMS]\r\nServer=http://127.0.0.1:8000\r\n");
     EXPECT_NE(bytes->find("\r\n[CMdMMS]\r\nServer=http://127.0.0.1:8060\r\nProvince=\r\n"),
               std::string::npos);
     EXPECT_NE(bytes->find("\r\n[HTTP]\r\nConnectTimeout=10\r\nTimeout=60\r\n"), std::string::npos);
-    // Every server reads back as the sandbox at its fixed port, and every key was written.
+    // Every server reads back as the sandbox at its default port, one an ordinary user may
+    // listen on, and every key was written.
     IniFile ini(settings.Path());
     for (const auto& key : ProviderSettings::ServerKeys()) {
-        std::string expected = "http://127.0.0.1:" + std::to_string(key.fixedPort);
+        EXPECT_GT(key.defaultPort, 1023) << key.section;
+        std::string expected = "http://127.0.0.1:" + std::to_string(key.defaultPort);
         EXPECT_EQ(ini.GetString(key.section, key.key, "missing"), expected) << key.key;
         EXPECT_EQ(settings.Server(key.section, key.key), expected) << key.key;
     }
@@ -142,7 +144,7 @@ TEST_F(ProviderSettingsTest, AnEditOfTheFileIsSeenByTheNextReading) {
     EXPECT_EQ(settings.Server("cbaixinhttpsms", "SERVER"), "http://b.example.com:80");
     EXPECT_EQ(copy.TimeoutSeconds(), 7);
     std::filesystem::remove(settings.Path());
-    EXPECT_EQ(settings.Server("CBaixinhttpSMS", "Server"), "http://127.0.0.1:80");
+    EXPECT_EQ(settings.Server("CBaixinhttpSMS", "Server"), "http://127.0.0.1:8001");
     EXPECT_EQ(settings.TimeoutSeconds(), 60);
 }
 

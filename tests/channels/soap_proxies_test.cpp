@@ -177,7 +177,7 @@ TEST(SoapProxies, EndpointsComeFromTheProviderSettings) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ProviderSettings settings(folder / "providers.ini");
-    EXPECT_EQ(CMMST(settings).Endpoint(), "http://127.0.0.1:80/MMSCenterInterface/MMS.asmx");
+    EXPECT_EQ(CMMST(settings).Endpoint(), "http://127.0.0.1:8000/MMSCenterInterface/MMS.asmx");
     EXPECT_EQ(CService1T(settings).Endpoint(), "http://127.0.0.1:6003/submitdata/Service.asmx");
     IniFile ini(settings.Path());
     ini.WriteString("CMdMMS", "Server", "https://md.example.com");

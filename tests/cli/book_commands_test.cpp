@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/command_family.h"
@@ -26,8 +28,21 @@ protected:
         m_home = fs::temp_directory_path() / ("mervane_book_cli_" + std::to_string(getpid()));
         fs::remove_all(m_home);
         fs::create_directories(m_home / "NameCard");
+        UseOwnLockFolder();
     }
-    void TearDown() override { fs::remove_all(m_home); }
+    void TearDown() override {
+        if (m_runtime)
+            ::setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(m_home);
+    }
+    // Commands that change files take the instance lock: in the test's own folder, so that a
+    // desktop client running on this machine does not refuse them.
+    void UseOwnLockFolder() {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) m_runtime = runtime;
+        ::setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+    }
 
     int Run(std::vector<std::string> args) {
         m_out.str("");
@@ -44,20 +59,24 @@ protected:
     std::string Path(const std::string& name) const { return (m_home / name).string(); }
 
     fs::path m_home;
+    std::optional<std::string> m_runtime;
     std::ostringstream m_out, m_err;
 };
 
 TEST_F(BookCommandsTest, AddsGroupsAndCardsAndListsThemInFileOrder) {
     EXPECT_EQ(Run({"add-group", "--group", Utf8(u8"同事")}), kExitDone);
     EXPECT_EQ(m_out.str(), Utf8(u8"group: 同事\n"));
-    EXPECT_EQ(Run({"add", "--group", Utf8(u8"同事"), "--name", "O'Neil", "--mobile", "138-0013 8000",
-                   "--company", "ACME", "--sms", "no", "--birthday", "1980-01-02"}),
-              kExitDone);
+    EXPECT_EQ(
+        Run({"add", "--group", Utf8(u8"同事"), "--name", "O'Neil", "--mobile", "138-0013 8000",
+             "--company", "ACME", "--sms", "no", "--birthday", "1980-01-02"}),
+        kExitDone);
     // No segment database in this folder: the region stays empty.
-    const std::string card = Utf8(u8"O’Neil\t13800138000\t\t\t1980-01-02\tACME\t\t\t\t\t\t中国移动\t\t否\t是");
+    const std::string card =
+        Utf8(u8"O’Neil\t13800138000\t\t\t1980-01-02\tACME\t\t\t\t\t\t中国移动\t\t否\t是");
     EXPECT_EQ(m_out.str(), "card: " + card + "\n");
-    EXPECT_EQ(Get("同事.txt"), "'O’Neil\t'13800138000\t'\t'\t'1980-01-02\t'ACME\t'\t'\t'\t'\t'\t'"
-                               "中国移动\t'\t'否\t'是\r\n");
+    EXPECT_EQ(Get("同事.txt"),
+              "'O’Neil\t'13800138000\t'\t'\t'1980-01-02\t'ACME\t'\t'\t'\t'\t'\t'"
+              "中国移动\t'\t'否\t'是\r\n");
 
     EXPECT_EQ(Run({"list", "--group", Utf8(u8"同事")}), kExitDone);
     EXPECT_EQ(m_out.str(), "card: " + card + "\ncount: 1\n");
@@ -98,24 +117,28 @@ TEST_F(BookCommandsTest, RefusesBadNamesMissingGroupsAndMalformedValues) {
 
 TEST_F(BookCommandsTest, ImportsExportsAndCountsTheRows) {
     ASSERT_EQ(Run({"add-group", "--group", "a"}), kExitDone);
-    Sheet sheet{"Sheet1", {"姓名", "手机"},
+    Sheet sheet{"Sheet1",
+                {"姓名", "手机"},
                 {{"甲", "13800000001"}, {"乙", "13800000001"}, {"丙", "12345"}, {"", ""}}};
     ASSERT_TRUE(SheetWriter::Write(m_home / "in.xls", {sheet}).ok);
     EXPECT_EQ(Run({"import", "--group", "a", "--file", Path("in.xls"), "--filtered"}), kExitDone);
-    EXPECT_EQ(m_out.str(), "added: 1\nskipped: 2\n");
+    EXPECT_EQ(m_out.str(), Utf8(u8"added: 1\nskipped: 2\nmessage: 成功导入1个号码\n"));
     EXPECT_EQ(Run({"import", "--group", "a", "--file", Path("in.xls")}), kExitDone);
-    EXPECT_EQ(m_out.str(), "added: 3\nskipped: 0\n");
+    EXPECT_EQ(m_out.str(), Utf8(u8"added: 3\nskipped: 0\nmessage: 成功导入3个号码\n"));
     EXPECT_EQ(Run({"import", "--group", "a", "--file", Path("none.xls")}), kExitRefused);
 
     EXPECT_EQ(Run({"export", "--group", "a", "--file", Path("out.xls")}), kExitDone);
-    EXPECT_EQ(m_out.str(), "file: " + Path("out.xls") + "\nrows: 4\n");
+    const std::string done = Utf8(u8"message: 导出文件成功！\n");
+    EXPECT_EQ(m_out.str(), "file: " + Path("out.xls") + "\nrows: 4\n" + done);
     EXPECT_EQ(Run({"export", "--group", "a", "--file", Path("out")}), kExitDone);
-    EXPECT_EQ(m_out.str(), "file: " + Path("out.xls") + "\nrows: 4\nbackup: " + Path("out.bak") + "\n");
+    EXPECT_EQ(m_out.str(),
+              "file: " + Path("out.xls") + "\nrows: 4\nbackup: " + Path("out.bak") + "\n" + done);
 }
 
 TEST_F(BookCommandsTest, BacksUpAndRestoresAndRefusesACraftedBackup) {
     ASSERT_EQ(Run({"add-group", "--group", "a.ini"}), kExitDone);
-    ASSERT_EQ(Run({"add", "--group", "a.ini", "--name", "x", "--mobile", "13800000001"}), kExitDone);
+    ASSERT_EQ(Run({"add", "--group", "a.ini", "--name", "x", "--mobile", "13800000001"}),
+              kExitDone);
     EXPECT_EQ(Run({"backup", "--file", Path("b")}), kExitDone);
     EXPECT_EQ(m_out.str(), "entries: 2\n");
     const std::string saved = files::ReadFile(m_home / "b.cmp").value();
@@ -131,8 +154,9 @@ TEST_F(BookCommandsTest, BacksUpAndRestoresAndRefusesACraftedBackup) {
                                 std::string(1, '\0') + std::string("\x01\0\0\0", 4) + "!";
     files::AtomicReplace(m_home / "evil.cmp", crafted);
     EXPECT_EQ(Run({"restore", "--file", Path("evil.cmp")}), kExitRefused);
-    EXPECT_EQ(m_out.str(), Utf8(u8"error: 名片文件已损坏，未做任何还原！ an entry names a file outside "
-                                u8"the address book\n"));
+    EXPECT_EQ(m_out.str(),
+              Utf8(u8"error: 名片文件已损坏，未做任何还原！ an entry names a file outside "
+                   u8"the address book\n"));
     EXPECT_FALSE(fs::exists(m_home / "Parameter" / "User.bin"));
     files::AtomicReplace(m_home / "plain.cmp", "hello");
     EXPECT_EQ(Run({"restore", "--file", Path("plain.cmp")}), kExitRefused);

@@ -93,6 +93,17 @@ TEST_F(ChannelProbeTest, SendSmsGoesOutAsGbkAndIsJournalled) {
     EXPECT_EQ(m_sandbox.Journal().size(), 3u);
 }
 
+// Channel 10 names failed numbers only when the provider refused some.
+TEST_F(ChannelProbeTest, FailedNumbersOnlyWhenTheProviderGaveThem) {
+    EXPECT_EQ(Run("send-sms", 10, {"--to", "13800000001", "--text", "hi"}), 0);
+    ASSERT_EQ(m_sandbox.Journal().size(), 1u);
+    EXPECT_EQ(m_out.str(), "result: 1\nmessage-id: " + m_sandbox.Journal()[0].messageId + "\n");
+
+    m_sandbox.SetFault("CHelisizhonghttpSMS", {.refusal = "-13"});
+    EXPECT_EQ(Run("send-sms", 10, {"--to", "13800000001", "--text", "hi"}), 1);
+    EXPECT_EQ(m_out.str(), "result: -13\nfailed-numbers: 13800000001\n");
+}
+
 TEST_F(ChannelProbeTest, RefusedSubmissionsExitOneWithTheProviderText) {
     // No balance left: Baixin answers a negative number.
     EXPECT_EQ(Run("send-sms", 8, {"--to", "13800000001", "--text", "hi"}, "empty"), 1);

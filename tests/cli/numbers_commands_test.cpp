@@ -35,7 +35,8 @@ protected:
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
-        files::AtomicReplace(m_home / "NameCard" / "NameCardgroup.ini", "[联系组]\r\nGroup=a/黑名单/\r\n");
+        files::AtomicReplace(m_home / "NameCard" / "NameCardgroup.ini",
+                             "[联系组]\r\nGroup=a/黑名单/\r\n");
         files::AtomicReplace(m_home / "NameCard" / files::FsPath("黑名单.txt"),
                              "'x\t'18900000002\r\n");
         files::AtomicReplace(m_home / "NameCard" / "a.txt",
@@ -81,7 +82,9 @@ TEST_F(NumbersCommandsTest, ReportsEachNumberAndTheTotals) {
 TEST_F(NumbersCommandsTest, ReadsAGroupOrAFileAndWantsExactlyOneSource) {
     EXPECT_EQ(Run({"--group", "A"}), kExitDone);
     EXPECT_NE(m_out.str().find("valid: 2\nabnormal: 1\nrepeated: 2\n"), std::string::npos);
-    files::AtomicReplace(m_home / "n.txt", "\xEF\xBB\xBF" "13800000001\r\n\r\n 18900000002 \n");
+    files::AtomicReplace(m_home / "n.txt",
+                         "\xEF\xBB\xBF"
+                         "13800000001\r\n\r\n 18900000002 \n");
     EXPECT_EQ(Run({"--file", (m_home / "n.txt").string()}), kExitDone);
     EXPECT_NE(m_out.str().find("valid: 2\nabnormal: 0\nrepeated: 0\nblacklisted: 1\n"),
               std::string::npos);

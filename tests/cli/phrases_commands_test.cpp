@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "cli/command_family.h"
@@ -25,9 +27,23 @@ protected:
         fs::create_directories(m_home / "SMSSample");
         files::AtomicReplace(m_home / "SMSSample" / "smssamplegroup.ini",
                              "[短语组]\r\nGroup=节日/空/\r\n");
-        files::AtomicReplace(m_home / "SMSSample" / files::FsPath("节日.txt"), "新年快乐\r\n中秋快乐\r\n");
+        files::AtomicReplace(m_home / "SMSSample" / files::FsPath("节日.txt"),
+                             "新年快乐\r\n中秋快乐\r\n");
+        UseOwnLockFolder();
     }
-    void TearDown() override { fs::remove_all(m_home); }
+    void TearDown() override {
+        if (m_runtime)
+            ::setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(m_home);
+    }
+    // Commands that change files take the instance lock: in the test's own folder, so that a
+    // desktop client running on this machine does not refuse them.
+    void UseOwnLockFolder() {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) m_runtime = runtime;
+        ::setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+    }
 
     int Run(std::vector<std::string> args) {
         m_out.str("");
@@ -37,6 +53,7 @@ protected:
     }
 
     fs::path m_home;
+    std::optional<std::string> m_runtime;
     std::ostringstream m_out, m_err;
 };
 

@@ -22,8 +22,10 @@ protected:
         fs::remove_all(m_home);
         fs::create_directories(m_home / "NameCard");
         fs::create_directories(m_home / "Parameter");
-        files::AtomicReplace(m_home / "NameCard" / "NameCardgroup.ini", "[联系组]\r\nGroup=黑名单/\r\n");
-        files::AtomicReplace(m_home / "NameCard" / files::FsPath("黑名单.txt"), "'x\t'13900000000\r\n");
+        files::AtomicReplace(m_home / "NameCard" / "NameCardgroup.ini",
+                             "[联系组]\r\nGroup=黑名单/\r\n");
+        files::AtomicReplace(m_home / "NameCard" / files::FsPath("黑名单.txt"),
+                             "'x\t'13900000000\r\n");
     }
     void TearDown() override { fs::remove_all(m_home); }
 

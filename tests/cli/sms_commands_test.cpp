@@ -52,18 +52,21 @@ TEST_F(SmsCommandsTest, CountsCharactersSegmentsAndForbiddenWords) {
     EXPECT_EQ(Run({"count", "--text", std::string(71, 'a')}), kExitDone);
     EXPECT_EQ(m_out.str(), "characters: 71\nsegments: 2\ndouble-byte: no\nforbidden: \n");
     EXPECT_EQ(Run({"count", "--text", Utf8(u8"你好，坏词")}), kExitRefused);
-    EXPECT_EQ(m_out.str(), Utf8(u8"characters: 5\nsegments: 1\ndouble-byte: yes\nforbidden: 坏词\n"));
+    EXPECT_EQ(m_out.str(),
+              Utf8(u8"characters: 5\nsegments: 1\ndouble-byte: yes\nforbidden: 坏词\n"));
 }
 
 TEST_F(SmsCommandsTest, CompilesOneLinePerRowWithANumber) {
-    EXPECT_EQ(Run(Compile({"--template", Utf8(u8"#姓名#:#金额#元\t##"), "--phone-column", "2"})),
-              kExitDone);
+    // "誠" ends in the byte of a backslash in GBK: only the real backslash is escaped.
+    EXPECT_EQ(
+        Run(Compile({"--template", Utf8(u8"#姓名#:#金额#元\t##誠\\"), "--phone-column", "2"})),
+        kExitDone);
     EXPECT_EQ(m_out.str(), "rows: 3\nskipped: 1\n");
-    EXPECT_EQ(Out(), Utf8(u8"13800000001\t甲:1元\\t#\n13800138000\t乙:2元\\t#\n"
-                          u8"13800000004\t丁:4元\\t#\n"));
+    EXPECT_EQ(Out(), Utf8(u8"13800000001\t甲:1元\\t#誠\\\\\n13800138000\t乙:2元\\t#誠\\\\\n"
+                          u8"13800000004\t丁:4元\\t#誠\\\\\n"));
 
-    EXPECT_EQ(Run(Compile({"--template", Utf8(u8"#金额#"), "--phone-column", "2", "--start", "2", "--end",
-                           "3"})),
+    EXPECT_EQ(Run(Compile({"--template", Utf8(u8"#金额#"), "--phone-column", "2", "--start", "2",
+                           "--end", "3"})),
               kExitDone);
     EXPECT_EQ(m_out.str(), "rows: 1\nskipped: 1\n");
     EXPECT_EQ(Out(), "13800138000\t2\n");
@@ -71,8 +74,7 @@ TEST_F(SmsCommandsTest, CompilesOneLinePerRowWithANumber) {
 
 TEST_F(SmsCommandsTest, RefusesWhatTheCompileRefuses) {
     EXPECT_EQ(Run(Compile({"--template", Utf8(u8"#地址#"), "--phone-column", "2"})), kExitRefused);
-    EXPECT_EQ(m_out.str(),
-              Utf8(u8"error: 编译失败，请检查代码与起始行、终止行、表名称设置!\n"));
+    EXPECT_EQ(m_out.str(), Utf8(u8"error: 编译失败，请检查代码与起始行、终止行、表名称设置!\n"));
     EXPECT_EQ(Run(Compile({"--template", Utf8(u8"坏词#姓名#"), "--phone-column", "2"})),
               kExitRefused);
     EXPECT_EQ(m_out.str(), Utf8(u8"error: 您编辑的短信有敏感文字，敬请删除，谢谢。\n"));

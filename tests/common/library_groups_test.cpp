@@ -53,7 +53,8 @@ TEST(LibraryGroups, SaveAndLoadRoundTripTheList) {
     TempFolder folder;
     const auto ini = folder / "smssamplegroup.ini";
     {
-        std::ofstream(ini, std::ios::binary) << "[其他]\r\nGroup=x/\r\n[短语组]\r\nGroup=节日/a//\r\n";
+        std::ofstream(ini, std::ios::binary)
+            << "[其他]\r\nGroup=x/\r\n[短语组]\r\nGroup=节日/a//\r\n";
     }
     LibraryGroups groups(ini, PhraseFormat());
     groups.Load();
@@ -78,17 +79,12 @@ TEST(LibraryGroups, NewNamesMustBeShortSafeUniqueFileNames) {
     groups.Append("Work");
     using Check = LibraryGroups::NameCheck;
     const std::pair<std::string, Check> cases[] = {
-        {"home", Check::Ok},
-        {"a.ini", Check::Ok},
+        {"home", Check::Ok},        {"a.ini", Check::Ok},
         {"\xD5\x5C", Check::Ok},  // a GBK character whose trail byte is 0x5C
-        {"", Check::Empty},
-        {"123456789", Check::TooLong},
-        {"WORK", Check::Duplicate},
-        {"a/b", Check::Unsafe},
-        {"a\\b", Check::Unsafe},
-        {".", Check::Unsafe},
-        {"..", Check::Unsafe},
-        {".hidden", Check::Unsafe},
+        {"", Check::Empty},         {"123456789", Check::TooLong},
+        {"WORK", Check::Duplicate}, {"a/b", Check::Unsafe},
+        {"a\\b", Check::Unsafe},    {".", Check::Unsafe},
+        {"..", Check::Unsafe},      {".hidden", Check::Unsafe},
         {"a\tb", Check::Unsafe},
     };
     for (const auto& [name, expected] : cases) {

@@ -57,6 +57,17 @@ TEST_F(ListControlModelTest, FiftyThousandRowsFillWithTheirCellsAndSelection) {
     EXPECT_EQ(ShownSelection(), (std::vector<int>{3, 40000}));
 }
 
+TEST_F(ListControlModelTest, CellsFollowTheirColumnsAlignment) {
+    controls.List(kList).columns[1].align = ColumnAlign::Right;
+    Sync();
+    const auto alignment = [&](int column) {
+        return view.Model()->data(view.Model()->index(0, column), Qt::TextAlignmentRole)
+            .value<Qt::Alignment>();
+    };
+    EXPECT_TRUE(alignment(0) & Qt::AlignLeft);
+    EXPECT_TRUE(alignment(1) & Qt::AlignRight);
+}
+
 TEST_F(ListControlModelTest, OneRowChangedInPlaceDoesNotResetTheModel) {
     QSignalSpy resets(view.Model(), &QAbstractItemModel::modelReset);
     QSignalSpy changed(view.Model(), &QAbstractItemModel::dataChanged);

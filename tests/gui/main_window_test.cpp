@@ -111,6 +111,16 @@ TEST_F(MainWindowTest, StartsMirrorsTheCoreAndForwardsInput) {
     const Rect moved = dlg.Controls().Get(ctl::kMmsTextEditor).rect;
     EXPECT_EQ(editor->geometry(), QRect(moved.left, moved.top, moved.width, moved.height));
 
+    // Line ends: CR LF in the core, LF in the editor; offsets count them each way.
+    editor->setPlainText(QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(dlg.Controls().Text(ctl::kMmsTextEditor), ToGbk(QStringLiteral("第一行\r\n第二行")));
+    cursor = editor->textCursor();
+    cursor.setPosition(4);  // after the line end
+    editor->setTextCursor(cursor);
+    EXPECT_EQ(dlg.Controls().Get(ctl::kMmsTextEditor).selStart, 8);
+    window.Run([&] { dlg.Controls().SetText(ctl::kMmsTextEditor, ToGbk(QStringLiteral("甲\r\n乙"))); });
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("甲\n乙"));
+
     // Typing and leaving the maximum size edit stores the setting.
     Q_EMIT window.Movie()->FSCommand(QStringLiteral("IDF_SYSTEMPARA"), QString());
     auto* size = qobject_cast<QLineEdit*>(window.Control(ctl::kMaxMmsSize));

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -25,10 +26,13 @@ void Drag(QWidget* area, QPoint from, QPoint to) {
     QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
 }
 
-// Closes the message box the dialog is about to show, as a user would.
-void DismissNextMessageBox() {
-    QTimer::singleShot(0, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+// Closes the message box the dialog is about to show, as a user would; keeps its text.
+void DismissNextMessageBox(QString& text) {
+    QTimer::singleShot(0, [&text] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        if (auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
+        box->close();
     });
 }
 
@@ -79,6 +83,15 @@ TEST(EditImageDialog, CropsThenScalesWithTheMouseAndTheKeyboard) {
     EXPECT_EQ(written.size(), QSize(150, 50));
 }
 
+TEST(EditImageDialog, OpensAgainstTheMainWindowsCorner) {
+    test::ScratchFolder folder;
+    const auto source = test::WritePicture(folder / "a.png", 100, 80, "PNG");
+    QWidget window;
+    window.move(100, 50);
+    EditImageDialog dialog({files::GbkName(source), files::GbkName(folder / "out.jpg"), 40, 0}, &window);
+    EXPECT_EQ(dialog.pos(), QPoint(140, 50));
+}
+
 TEST(EditImageDialog, RefusesFilesItCannotEditAndKeepsItsPicture) {
     test::ScratchFolder folder;
     const auto source = test::WritePicture(folder / "a.png", 100, 80, "PNG");
@@ -119,8 +132,10 @@ TEST(SetPictureDialog, RestoresDefaultsAndRefusesSidesOutOfRange) {
     EXPECT_TRUE(form.autoCompress);
 
     dialog.HeightEdit()->setText("401");
-    DismissNextMessageBox();
+    QString shown;
+    DismissNextMessageBox(shown);
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(shown, QString::fromUtf8("请输入一个在 50 和 400 之间的整数。"));  // as for the play time
     EXPECT_NE(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(dialog.focusWidget(), dialog.HeightEdit());
 

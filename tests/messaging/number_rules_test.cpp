@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "addressbook/blacklist.h"
 #include "addressbook/name_card.h"
+#include "messaging/blacklist_keys.h"
 #include "messaging/number_file_import.h"
+#include "messaging/number_key_set.h"
 #include "messaging/number_line.h"
 #include "messaging/recipient_number.h"
 #include "messaging/send_list.h"
@@ -66,10 +67,34 @@ TEST(NumberLineTest, IncrementCarriesThroughNines) {
 TEST(RecipientNumberTest, TypedNumbersAreAPlusAndDigitsComparedWithoutCountryCode) {
     EXPECT_EQ(recipient_number::Accept(" 138 0013 8000 "), "13800138000");
     EXPECT_EQ(recipient_number::Accept("+8613800138000"), "+8613800138000");
-    for (const char* bad : {"1380013800&", "138-0013-8000", "abcde", "+", "1234", "++12345", "12+345"})
+    for (const char* bad :
+         {"1380013800&", "138-0013-8000", "abcde", "+", "1234", "++12345", "12+345"})
         EXPECT_FALSE(recipient_number::Accept(bad)) << bad;
     for (const char* same : {"13800138000", "+8613800138000", "008613800138000", "138 0013 8000"})
         EXPECT_EQ(recipient_number::Key(same), "13800138000") << same;
+}
+
+TEST(NumberKeySetTest, KeepsLeadingZerosAndPlusApartAndSurvivesErasing) {
+    NumberKeySet keys;
+    EXPECT_TRUE(keys.Insert("013800"));
+    EXPECT_TRUE(keys.Insert("13800"));
+    EXPECT_TRUE(keys.Insert("+13800"));
+    EXPECT_FALSE(keys.Insert("13800"));
+    EXPECT_FALSE(keys.Insert("138a0"));
+    EXPECT_TRUE(keys.Insert("9999999999999999999"));
+    EXPECT_FALSE(keys.Insert("99999999999999999999"));  // twenty digits: no number has them
+    EXPECT_EQ(keys.Size(), 4u);
+    // Erased slots neither hide the keys behind them nor fill the table for good.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5000; ++i) EXPECT_TRUE(keys.Insert(std::to_string(100000 + i)));
+        for (int i = 0; i < 5000; i += 2) keys.Erase(std::to_string(100000 + i));
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(keys.Contains(std::to_string(100000 + i)), i % 2 == 1) << i;
+        for (int i = 1; i < 5000; i += 2) keys.Erase(std::to_string(100000 + i));
+    }
+    EXPECT_EQ(keys.Size(), 4u);
+    EXPECT_TRUE(keys.Contains("013800"));
+    EXPECT_FALSE(keys.Contains("0138000"));
 }
 
 SendList ListOf(std::size_t capacity) {
@@ -85,10 +110,10 @@ std::vector<std::string> Numbers(const SendList& list) {
 }
 
 TEST(SendListTest, RefusesDuplicatesAndBlacklistedNumbersHoweverWritten) {
-    Blacklist blacklist;
-    NameCard card;
+    NameCard card, notANumber;
     card.At(CardField::Mobile) = "+8613900000000";
-    blacklist.Assign({card});
+    notANumber.At(CardField::Mobile) = "abc";
+    const NumberKeySet blacklist = BlacklistKeys::Of({card, notANumber});
     SendList list = ListOf(3);
     list.SetBlacklist(&blacklist);
 
@@ -116,7 +141,7 @@ TEST(SendListTest, DeletingRowsKeepsTheOthersInOrderAndFreesTheirNumbers) {
 
 TEST(SendListTest, CutsLongNamesAtACharacterBoundary) {
     SendList list = ListOf(1);
-    list.Add("一二三四五六七八九", "13800138000");  // 18 bytes
+    list.Add("一二三四五六七八九", "13800138000");    // 18 bytes
     EXPECT_STREQ(list.At(0).name, "一二三四五六七");  // 14 bytes, not 15 with half a character
 }
 
@@ -124,7 +149,8 @@ TEST(NumberFileImportTest, CountsAddedRefusedAndSkippedLines) {
     SendList list = ListOf(100);
     list.Add("", "13800000002");
     const auto counts = NumberFileImport::Run(
-        "\xEF\xBB\xBF" "13800000001\r\n13800000000-13800000004\r\n\r\n010-12345678\r\n"
+        "\xEF\xBB\xBF"
+        "13800000001\r\n13800000000-13800000004\r\n\r\n010-12345678\r\n"
         "-123456\r\nabcdefg\r\n123456789012345678901\r\n13800000009-13800000005\r\n"
         "+8613800000001\n",
         list);
@@ -152,8 +178,8 @@ TEST(NumberFileImportTest, AFullListStopsTheImportAndSaysHowManyWereLeftOut) {
 TEST(NumberFileImportTest, ARangeIsTakenWholeOrNotAtAll) {
     SendList list = ListOf(10);
     // A range of 1e10 numbers is neither walked nor half added.
-    const auto counts =
-        NumberFileImport::Run("13800000000-13800000002\n10000000000-19999999999\n13700000000\n", list);
+    const auto counts = NumberFileImport::Run(
+        "13800000000-13800000002\n10000000000-19999999999\n13700000000\n", list);
     EXPECT_EQ(counts.added, 3u);
     EXPECT_EQ(counts.leftOut, 10000000001u);
     EXPECT_TRUE(counts.full);

@@ -55,7 +55,8 @@ protected:
     // The rows of a recipient list as shown.
     std::vector<std::string> Rows(int list = ctl::kSmsRecipientList) {
         std::vector<std::string> rows;
-        for (const ListRow& row : dlg.Controls().Get(list).list.rows) rows.push_back(row.cells.at(0));
+        for (const ListRow& row : dlg.Controls().Get(list).list.rows)
+            rows.push_back(row.cells.at(0));
         return rows;
     }
     std::vector<std::string> Numbers(RecipientListView& view) {

@@ -37,7 +37,9 @@ protected:
         dlg.Controls().InputText(id, text);
         Event(ControlEvent::Type::FocusLost, id);
     }
-    void ChooseType(int index) { Event(ControlEvent::Type::ComboSelected, ctl::kSmsTypeCombo, index); }
+    void ChooseType(int index) {
+        Event(ControlEvent::Type::ComboSelected, ctl::kSmsTypeCombo, index);
+    }
     bool Shown(int id) { return dlg.Controls().Visible(id); }
     std::string Text(int id) { return dlg.Controls().Text(id); }
     std::string Var(const char* name) { return dlg.Movie().Variable(name); }
@@ -61,7 +63,9 @@ protected:
             rows.push_back(row.cells);
         return rows;
     }
-    std::vector<int> Selected() { return dlg.Controls().Get(ctl::kCompiledList).list.SelectedRows(); }
+    std::vector<int> Selected() {
+        return dlg.Controls().Get(ctl::kCompiledList).list.SelectedRows();
+    }
 
     test::ProgramFolder folder;
     test::ScriptedUi ui;
@@ -97,8 +101,9 @@ TEST_F(SmsComposePageTest, EachTypeShowsItsControls) {
     EXPECT_EQ(Var("m_SMSType"), "3");
     EXPECT_EQ(Var("m_SMSText"), "");
     EXPECT_EQ(Status(), "【个性短信】一对#之间字段为可变参数");
-    for (int id : {ctl::kSmsTemplateEditor, ctl::kPhoneColumn, ctl::kStartRow, ctl::kEndRow,
-                   ctl::kPersonalSheet, ctl::kPersonalFile, ctl::kPersonalFrame, ctl::kCompiledText})
+    for (int id :
+         {ctl::kSmsTemplateEditor, ctl::kPhoneColumn, ctl::kStartRow, ctl::kEndRow,
+          ctl::kPersonalSheet, ctl::kPersonalFile, ctl::kPersonalFrame, ctl::kCompiledText})
         EXPECT_TRUE(Shown(id)) << id;
     EXPECT_FALSE(Shown(ctl::kSmsTextEditor));
     EXPECT_FALSE(Shown(ctl::kCompiledList));
@@ -149,10 +154,10 @@ TEST_F(SmsComposePageTest, CompilesTheListWithNumbersAndRenderedTexts) {
     EXPECT_EQ(Text(ctl::kPersonalFile), files::GbkName(folder.File("people.xls")));
     guards.personalSms = true;
     Compile("#姓名#您好，欠费#金额#元##");
-    EXPECT_EQ(ListRows(), (std::vector<std::vector<std::string>>{
-                              {"1", "13800138000", "乙您好，欠费2元#"},
-                              {"2", "13800000004", "丁您好，欠费4元#"},
-                              {"3", "13800000005", "戊您好，欠费5元#"}}));
+    EXPECT_EQ(ListRows(),
+              (std::vector<std::vector<std::string>>{{"1", "13800138000", "乙您好，欠费2元#"},
+                                                     {"2", "13800000004", "丁您好，欠费4元#"},
+                                                     {"3", "13800000005", "戊您好，欠费5元#"}}));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(guards.personalSms);
 }
@@ -195,7 +200,8 @@ TEST_F(SmsComposePageTest, OverlongRenderingsAreCountedAndReported) {
     Setting(ctl::kEndRow, "0");
     std::string long700;
     for (int i = 0; i < 700; ++i) long700 += "中";
-    Workbook({{long700, "13800000001", "1"}, {"乙", "13800000002", "2"}, {long700, "13800000003", "3"}});
+    Workbook(
+        {{long700, "13800000001", "1"}, {"乙", "13800000002", "2"}, {long700, "13800000003", "3"}});
     Compile("#姓名##姓名#");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"有2条个性短信超过1399字节，超出部分已删去。"});
     // Each value keeps 511 whole characters (1022 of its 1023 bytes); the rendering keeps 699,
@@ -208,8 +214,12 @@ TEST_F(SmsComposePageTest, TheCompiledListMenuFindsAndDeletesRows) {
     ChooseType(1);
     Setting(ctl::kPhoneColumn, "2");
     Setting(ctl::kEndRow, "0");
-    Workbook({{"a", "13800000001", "1"}, {"b", "13800000002", "2"}, {"c", "13800000003", "3"},
-              {"d", "13800000004", "4"}, {"e", "13800000005", "5"}, {"f", "13800000006", "6"}});
+    Workbook({{"a", "13800000001", "1"},
+              {"b", "13800000002", "2"},
+              {"c", "13800000003", "3"},
+              {"d", "13800000004", "4"},
+              {"e", "13800000005", "5"},
+              {"f", "13800000006", "6"}});
     Compile("#姓名#-#金额#");
 
     Event(ControlEvent::Type::ContextMenu, ctl::kCompiledList, -1);
@@ -247,6 +257,26 @@ TEST_F(SmsComposePageTest, TheCompiledListMenuFindsAndDeletesRows) {
     EXPECT_EQ(sent, 1);
 }
 
+TEST_F(SmsComposePageTest, APhraseGoesIntoTheEditorOfTheCurrentTypeAtTheCaret) {
+    Type(ctl::kSmsTextEditor, "您好！");
+    dlg.Controls().Edit(ctl::kSmsTextEditor).selStart = 4;  // after "您好"
+    dlg.Controls().Edit(ctl::kSmsTextEditor).selEnd = 6;    // "！" selected: replaced
+    guards.sms = true;
+    page.InsertPhrase("周末愉快");
+    EXPECT_EQ(Text(ctl::kSmsTextEditor), "您好周末愉快");
+    EXPECT_EQ(dlg.Controls().Get(ctl::kSmsTextEditor).selStart, 12);
+    EXPECT_EQ(Status(), "【中文短信】 共6字");
+    EXPECT_FALSE(guards.sms);
+    EXPECT_EQ(ui.focused.back(), ctl::kSmsTextEditor);
+
+    ChooseType(1);
+    guards.personalSms = true;
+    page.InsertPhrase("#姓名#");
+    EXPECT_EQ(Text(ctl::kSmsTemplateEditor), "#姓名#");
+    EXPECT_FALSE(guards.personalSms);
+    EXPECT_EQ(Text(ctl::kSmsTextEditor), "您好周末愉快");
+}
+
 TEST_F(SmsComposePageTest, ScheduledSendingFollowsTheRadiosAndFallsBackWhenDisabled) {
     guards = {true, true, true, true};
     Event(ControlEvent::Type::Clicked, ctl::kSmsSendLater);
@@ -263,6 +293,13 @@ TEST_F(SmsComposePageTest, ScheduledSendingFollowsTheRadiosAndFallsBackWhenDisab
     EXPECT_EQ(dlg.Controls().Check(ctl::kSmsSendLater), 0);
     EXPECT_FALSE(dlg.Controls().Get(ctl::kSmsSendLater).enabled);
     EXPECT_FALSE(dlg.Controls().Get(ctl::kSmsSchedulePicker).enabled);
+
+    // Disabled behind the page's back, "定时" still never schedules.
+    page.EnableScheduled(true);
+    Event(ControlEvent::Type::Clicked, ctl::kSmsSendLater);
+    EXPECT_TRUE(page.Scheduled());
+    dlg.Controls().Enable(ctl::kSmsSendLater, false);
+    EXPECT_FALSE(page.Scheduled());
 
     Event(ControlEvent::Type::Clicked, ctl::kFlashSms);
     EXPECT_TRUE(page.Flash());

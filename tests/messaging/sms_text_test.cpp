@@ -1,3 +1,5 @@
+#include "messaging/sms_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "messaging/personal_compiler.h"
 #include "messaging/personal_template.h"
 #include "messaging/phone_cell.h"
-#include "messaging/sms_text.h"
 #include "sheets/sheet.h"
 
 namespace mervane {
@@ -40,6 +41,12 @@ TEST(SmsTextTest, CountsCharactersSegmentsAndTheLimit) {
     EXPECT_EQ(sms_text::LimitChars(false), 1000u);
 }
 
+PersonalTemplate::Rendering Render(const PersonalTemplate& t,
+                                   const std::vector<std::string>& values) {
+    const std::vector<std::string_view> views(values.begin(), values.end());
+    return t.Render(views);
+}
+
 TEST(PersonalTemplateTest, FillsFieldsAndKeepsHashMarks) {
     struct Case {
         const char* text;
@@ -58,7 +65,7 @@ TEST(PersonalTemplateTest, FillsFieldsAndKeepsHashMarks) {
     for (const Case& c : cases) {
         const PersonalTemplate t(c.text);
         EXPECT_EQ(t.Fields(), c.fields) << c.text;
-        const auto r = t.Render(c.values);
+        const auto r = Render(t, c.values);
         EXPECT_EQ(r.text, c.rendered) << c.text;
         EXPECT_FALSE(r.cut) << c.text;
     }
@@ -66,29 +73,32 @@ TEST(PersonalTemplateTest, FillsFieldsAndKeepsHashMarks) {
 
 TEST(PersonalTemplateTest, ALongRenderingIsCutBetweenCharactersAndMarked) {
     const PersonalTemplate t("a#v#");
-    const auto full = t.Render(std::vector<std::string>{std::string(1400, 'x')});
+    const auto full = Render(t, {std::string(1400, 'x')});
     EXPECT_TRUE(full.cut);
     EXPECT_EQ(full.text.size(), 1399u);
     // "a" and 699 double-byte characters make 1399 bytes.
-    const auto chinese = t.Render(std::vector<std::string>{[] {
-        std::string s;
-        for (int i = 0; i < 700; ++i) s += "中";
-        return s;
-    }()});
+    std::string chars700;
+    for (int i = 0; i < 700; ++i) chars700 += "中";
+    const auto chinese = Render(t, {chars700});
     EXPECT_TRUE(chinese.cut);
     EXPECT_EQ(chinese.text.size(), 1399u);
     EXPECT_EQ(chinese.text.substr(1397), "中");
-    const auto odd = PersonalTemplate("ab#v#").Render(std::vector<std::string>{chinese.text.substr(1)});
+    const auto odd = Render(PersonalTemplate("ab#v#"), {chinese.text.substr(1)});
     EXPECT_EQ(odd.text.size(), 1398u);  // 1399 would end in half a character
 }
 
 TEST(PhoneCellTest, GivesTheDigitsOfNumberCells) {
     const std::pair<const char*, const char*> cases[] = {
-        {" 13800138000 ", "13800138000"},   {"13800138000.0", "13800138000"},
-        {"1.3800138E10", "13800138000"},    {"1.3800138e+10", "13800138000"},
-        {"13800138000.00", "13800138000"},  {"1.38001380001E10", "1.38001380001E10"},
-        {"1.5E-3", "1.5E-3"},              {"abc", "abc"},
-        {"", ""},                           {"138.5", "138"},
+        {" 13800138000 ", "13800138000"},
+        {"13800138000.0", "13800138000"},
+        {"1.3800138E10", "13800138000"},
+        {"1.3800138e+10", "13800138000"},
+        {"13800138000.00", "13800138000"},
+        {"1.38001380001E10", "1.38001380001E10"},
+        {"1.5E-3", "1.5E-3"},
+        {"abc", "abc"},
+        {"", ""},
+        {"138.5", "138"},
     };
     for (const auto& [cell, digits] : cases) EXPECT_EQ(phone_cell::Digits(cell), digits) << cell;
 }
@@ -134,7 +144,8 @@ TEST(PersonalCompilerTest, WalksTheRowsFromStartToEnd) {
 }
 
 TEST(PersonalCompilerTest, AFieldWithoutAColumnFailsTheCompile) {
-    const auto r = PersonalCompiler::Compile(People(3), PersonalTemplate("#姓名##地址#"), {1, 1, 3});
+    const auto r =
+        PersonalCompiler::Compile(People(3), PersonalTemplate("#姓名##地址#"), {1, 1, 3});
     EXPECT_EQ(r.kind, PersonalCompiler::Result::Kind::MissingField);
     EXPECT_EQ(r.missingField, "地址");
     EXPECT_TRUE(r.rows.empty());

@@ -90,9 +90,12 @@ TEST_F(EditImageTest, OkFollowsTheEstimate) {
     editor.CancelSelection();
     EXPECT_FALSE(editor.Selection());
     EXPECT_FALSE(editor.OkEnabled());
+    EXPECT_EQ(editor.Label(), "选定区域：0X0(0K)");
     editor.SelectAll();  // the file's own 50 KB decides
     EXPECT_EQ(*editor.Selection(), editor.PictureRect());
     EXPECT_FALSE(editor.OkEnabled());
+    // The label tells the new selection at once, not only after the mouse moved again.
+    EXPECT_EQ(editor.Label(), "选定区域：200X100(50K)");
 }
 
 TEST_F(EditImageTest, AMovedSelectionStaysOnThePicture) {

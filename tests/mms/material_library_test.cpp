@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", (folder.Path() / "trash-home").c_str(), 1);
         ASSERT_TRUE(CreateWorkingFolders(folder.Path()));
-        ASSERT_EQ(library.AddGroup("风景"), LibraryGroups::NameCheck::Ok);
+        ASSERT_EQ(library.AddGroup("风景").change, LibraryGroups::GroupChange::Done);
     }
     void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
 
@@ -119,7 +119,7 @@ TEST_F(MaterialLibraryTest, GroupNamesAreCheckedAndRemovedGroupsGoToTheTrash) {
     const std::pair<const char*, Check> cases[] = {
         {"..", Check::Unsafe},      {"a/b", Check::Unsafe},        {".x", Check::Unsafe},
         {"风景", Check::Duplicate}, {"123456789", Check::TooLong}, {"", Check::Empty}};
-    for (const auto& [name, check] : cases) EXPECT_EQ(library.AddGroup(name), check) << name;
+    for (const auto& [name, check] : cases) EXPECT_EQ(library.AddGroup(name).check, check) << name;
 
     ASSERT_TRUE(files::AtomicReplace(Group() / "0001.jpg", "j"));
     ASSERT_TRUE(library.RemoveGroup("风景"));
@@ -132,7 +132,7 @@ TEST_F(MaterialLibraryTest, GroupNamesAreCheckedAndRemovedGroupsGoToTheTrash) {
 
 TEST_F(MaterialLibraryTest, RenamingTakesTheOldFolder) {
     ASSERT_TRUE(files::AtomicReplace(Group() / "0001.jpg", "j"));
-    ASSERT_EQ(library.RenameGroup("风景", "山水"), LibraryGroups::NameCheck::Ok);
+    ASSERT_EQ(library.RenameGroup("风景", "山水").change, LibraryGroups::GroupChange::Done);
     EXPECT_EQ(library.List("山水"), std::vector<std::string>{"0001.jpg"});
     MaterialLibrary reloaded(folder.Path());
     reloaded.Load();

@@ -16,6 +16,7 @@
 #include "mms/mms_page.h"
 #include "shell/control_ids.h"
 #include "shell/tarvex_dlg.h"
+#include "tests/mms/image_fixtures.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/scripted_ui.h"
 
@@ -32,7 +33,7 @@ protected:
         dlg.AttachRoom(RoomId::Material, &page);
         ui.Register("hal", "1", "1");
         ASSERT_TRUE(dlg.OnInitDialog());
-        ASSERT_EQ(page.Library().AddGroup("风景"), LibraryGroups::NameCheck::Ok);
+        ASSERT_EQ(page.Library().AddGroup("风景").change, LibraryGroups::GroupChange::Done);
         page.OnStartLibraries();
     }
     void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
@@ -140,10 +141,53 @@ TEST_F(MaterialPageTest, AddingRunsEditorAndDialogOnAWorkingCopyThatAlwaysGoes) 
               "不支持该文件类型:" + files::GbkName(folder.Path() / "notes.doc"));
 }
 
+TEST_F(MaterialPageTest, AGifIsTitledInTheMaterialDialogWithoutTheEditor) {
+    const fs::path gif = folder.Path() / "pictures" / u8"动画.gif";
+    fs::create_directories(gif.parent_path());
+    test::WriteGif(gif, 30, 20);
+    const std::string bytes = *files::ReadFile(gif);
+
+    // Cancelled: nothing is added.
+    ui.fileAnswers.push_back(files::GbkName(gif));
+    ui.materialScript.push_back([](MaterialForm&) { return false; });
+    page.OnMenuCommand(5108);
+    EXPECT_EQ(Var("StatusInfo1"), "添加图片失败！");
+    EXPECT_TRUE(page.Materials().empty());
+
+    ui.fileAnswers.push_back(files::GbkName(gif));
+    ui.materialScript.push_back([&](MaterialForm& form) {
+        EXPECT_EQ(files::FsPath(form.picture), gif);
+        EXPECT_EQ(form.width, 30);
+        EXPECT_EQ(form.height, 20);
+        form.title = "动画";
+        form.text = "红色";
+        return true;
+    });
+    page.OnMenuCommand(5108);
+    EXPECT_TRUE(ui.editImageShown.empty());
+    EXPECT_EQ(Var("StatusInfo1"), "【0001.gif】已成功加入素材库！");
+    EXPECT_EQ(files::ReadFile(Group() / "0001.gif"), bytes);  // unchanged, frames and all
+    EXPECT_EQ(files::ReadFile(Group() / "0001.txt"), "动画\r\n红色\r\n");
+
+    // Too large: refused before any dialog.
+    const fs::path large = folder.Path() / "pictures" / "large.gif";
+    ASSERT_TRUE(files::AtomicReplace(large, bytes + std::string(81 * 1024, '\0')));
+    ui.fileAnswers.push_back(files::GbkName(large));
+    const std::size_t shown = ui.materialShown.size();
+    page.OnMenuCommand(5108);
+    EXPECT_EQ(Var("StatusInfo1"), "添加图片失败！");
+    EXPECT_EQ(ui.materialShown.size(), shown);
+    EXPECT_EQ(page.Materials(), std::vector<std::string>{"0001.gif"});
+}
+
 TEST_F(MaterialPageTest, DeletingAsksAndKeepsTheFirstVisibleIndex) {
     Fill(17);
     Cmd("IDF_NEXTLINE");
+    const fs::path seventeenth = Group() / files::FsPath(page.Materials()[16]);
+    ASSERT_TRUE(files::AtomicReplace(fs::path(seventeenth).replace_extension(".txt"),
+                                     "标题\r\n它的文字\r\n"));
     Cmd("IDF_SELECTTHRUMBIMAGEFILE", "12");  // the 17th
+    EXPECT_EQ(dlg.Controls().Text(ctl::kMaterialEdit), "它的文字\r\n");
     ui.messageAnswers = {kIdNo, kIdYes};
     page.OnMenuCommand(5106);
     EXPECT_EQ(page.Materials().size(), 17u);
@@ -151,6 +195,7 @@ TEST_F(MaterialPageTest, DeletingAsksAndKeepsTheFirstVisibleIndex) {
     EXPECT_EQ(page.Materials().size(), 16u);
     EXPECT_EQ(page.FirstVisible(), 5);
     EXPECT_EQ(Var("m_CurSelectImageFile"), "-1");
+    EXPECT_EQ(dlg.Controls().Text(ctl::kMaterialEdit), "");  // the deleted material's text goes
     EXPECT_EQ(Var("m_EndThrumbImageFile"), "16");
     EXPECT_EQ(ui.messages, std::vector<std::string>(2, "您确定要删除选定的素材吗?"));
 }

@@ -227,6 +227,22 @@ TEST_F(MmsPageTest, EditorHoldsTwentyKilobytes) {
     EXPECT_TRUE(Doc().textChanged);
 }
 
+// The movie leaves the focus in the editor when a frame is chosen: the hint of the new frame
+// is typed over before the editor receives the focus again (after a file dialog, say).
+TEST_F(MmsPageTest, TextTypedOverTheHintSurvivesTheFocus) {
+    Select(1);
+    Type("第二版");
+    page.OnTextEditorFocus();
+    EXPECT_EQ(dlg.Controls().Text(ctl::kMmsTextEditor), "第二版");
+    EXPECT_EQ(Frame(1).TextIsPlaceholder, 0);
+    Cmd("IDF_ADDTEXT");
+    EXPECT_EQ(Frame(1).Text, "第二版");
+
+    Select(2);
+    page.OnTextEditorFocus();
+    EXPECT_EQ(dlg.Controls().Text(ctl::kMmsTextEditor), "");
+}
+
 TEST_F(MmsPageTest, SelectingAnotherFrameAsksAboutTheTypedText) {
     Commit("旧");
     Type("新");
@@ -367,9 +383,14 @@ TEST_F(MmsPageTest, PlayTimesForThisFrameOrAllFrames) {
     EXPECT_EQ(Action(), "【设置所有帧播放时间】 ");
     setPlayTime("8");
     for (const MMSFrame& frame : Doc().frames) EXPECT_EQ(frame.PlayTime, 8);
+    ui.focused.clear();
     for (const char* refused : {"0", "601", "abc"}) setPlayTime(refused);
     EXPECT_EQ(ui.messages, std::vector<std::string>(3, "请输入一个在 1 和 600 之间的整数。"));
     for (const MMSFrame& frame : Doc().frames) EXPECT_EQ(frame.PlayTime, 8);
+    // The refused value is not left standing as if taken: the edit has the focus, all selected.
+    EXPECT_EQ(ui.focused, std::vector<int>(3, ctl::kPlayTimeEdit));
+    EXPECT_EQ(dlg.Controls().Get(ctl::kPlayTimeEdit).selStart, 0);
+    EXPECT_EQ(dlg.Controls().Get(ctl::kPlayTimeEdit).selEnd, 3);
 
     dlg.OnControlEvent({ControlEvent::Type::Clicked, ctl::kPlayTimeThisFrame});
     setPlayTime("600");

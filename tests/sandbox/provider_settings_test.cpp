@@ -30,11 +30,11 @@ protected:
     SandboxServer m_sandbox;
 };
 
-TEST_F(ProviderSettingsTest, MissingFileGivesEveryServerItsFixedPortShifted) {
+TEST_F(ProviderSettingsTest, MissingFileGivesEveryServerItsDefaultPortShifted) {
     auto notes = ApplyProviderSettings(m_sandbox, m_path, 20000);
     EXPECT_TRUE(notes.empty());
     for (const auto& s : HttpSmsServers()) {
-        EXPECT_EQ(m_sandbox.RequestedPort(s.provider, s.server), s.fixedPort + 20000)
+        EXPECT_EQ(m_sandbox.RequestedPort(s.provider, s.server), s.defaultPort + 20000)
             << s.provider << "/" << s.server;
     }
 }

@@ -85,6 +85,7 @@ TEST_F(SheetWriterTest, AFailedWriteLeavesTheOldFileAndItsBackupAsTheyWere) {
     auto tooLong = SheetWriter::Write(file, {OneCell("Sheet1", std::string(32768, 'x'))});
     EXPECT_FALSE(tooLong.ok);
     EXPECT_FALSE(tooLong.error.empty());
+    EXPECT_EQ(FirstCell(folder.File("book.bak")), "first");
     // A backup that cannot be made stops the write too.
     fs::remove(folder.File("book.bak"));
     fs::create_directories(folder.File("book.bak/in"));
@@ -99,19 +100,26 @@ TEST_F(SheetWriterTest, AFailedWriteLeavesTheOldFileAndItsBackupAsTheyWere) {
 }
 
 TEST_F(SheetWriterTest, RefusesSheetNamesExcelRefuses) {
-    const std::string bad[] = {
-        "", "a:b", "a/b", "a?b", "a*b", "[a]", "'a", "a'", std::string(32, 'x'), "Sheet1"};
-    for (const auto& name : bad) {
-        std::vector<Sheet> sheets = {OneCell("Sheet1", "x")};
-        if (name != "Sheet1")
-            sheets[0].name = name;
-        else
-            sheets.push_back(OneCell("SHEET1", "y"));  // names differ only in case
+    const std::vector<std::vector<std::string>> bad = {
+        {""},
+        {"a:b"},
+        {"a/b"},
+        {"a?b"},
+        {"a*b"},
+        {"[a]"},
+        {"'a"},
+        {"a'"},
+        {std::string(32, 'x')},
+        {"Sheet1", "SHEET1"},  // names that differ only in case
+    };
+    for (const auto& names : bad) {
+        std::vector<Sheet> sheets;
+        for (const auto& name : names) sheets.push_back(OneCell(name, "x"));
         for (const char* extension : {".xls", ".xlsx"})
             EXPECT_FALSE(SheetWriter::Write(folder.File(std::string("n") + extension), sheets).ok)
-                << name << extension;
+                << names.back() << extension;
     }
-    // 31 characters, and a double-byte character whose trail byte is '\\' (0x5C) or '[' (0x5B).
+    // 31 characters, and double-byte characters whose trail byte is '\\' (0x5C) or '[' (0x5B).
     const std::string good[] = {std::string(31, 'x'), "表格", "鉢", "癧", "短信状态报告"};
     for (const auto& name : good)
         EXPECT_TRUE(SheetWriter::Write(folder.File("g.xls"), {OneCell(name, "x")}).ok) << name;

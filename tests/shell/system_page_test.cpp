@@ -125,9 +125,12 @@ TEST(ProxySecret, RoundTripsAndRefusesAnotherKey) {
     std::array<std::uint8_t, 16> key{1, 2, 3};
     std::array<std::uint8_t, 16> other{9};
     const ProxySecret secret(key);
-    for (const std::string& password : {std::string("p"), std::string("十五个字节密码!"), std::string(31, 'x')}) {
-        const std::string stored = secret.Encipher(password);
+    for (const std::string& password :
+         {std::string("p"), std::string("十五个字节密码!"), std::string(31, 'x')}) {
+        const std::string stored = secret.Encipher(password).value();
         EXPECT_TRUE(ProxySecret::IsEnciphered(stored)) << stored;
+        // A fresh random block each time: equal passwords do not show as equal values.
+        EXPECT_NE(secret.Encipher(password), stored);
         EXPECT_EQ(stored.find(password), std::string::npos);
         EXPECT_EQ(secret.Decipher(stored), password);
         EXPECT_EQ(ProxySecret(other).Decipher(stored), std::nullopt);
@@ -226,7 +229,8 @@ TEST_F(SystemPageTest, ProxyPasswordIsNeverStoredInClear) {
     const std::size_t at = file.find("[网络参数]\r\n用户名=ops\r\n密码=DES3:");
     ASSERT_NE(at, std::string::npos) << file;
     EXPECT_NE(file.find("\r\nIP地址=proxy.example\r\n端口=3128\r\n", at), std::string::npos);
-    const auto perms = std::filesystem::status(folder.File("Parameter/Userlogin.ini")).permissions();
+    const auto perms =
+        std::filesystem::status(folder.File("Parameter/Userlogin.ini")).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -243,8 +247,8 @@ TEST(ProxyAtRest, ClearPasswordOfAnOldFileIsReadAndRewrittenEnciphered) {
     ASSERT_TRUE(dlg.OnInitDialog());
     EXPECT_EQ(dlg.System().Accounts()->Proxy().password, "plain");
     // Handed to the adapters at the start.
-    EXPECT_EQ(channels.calls, (std::vector<std::string>{"mms-proxy 0 10.1.1.1:80",
-                                                        "sms-proxy 0 10.1.1.1:80"}));
+    EXPECT_EQ(channels.calls,
+              (std::vector<std::string>{"mms-proxy 0 10.1.1.1:80", "sms-proxy 0 10.1.1.1:80"}));
     const std::string file = folder.Read("Parameter/Userlogin.ini");
     EXPECT_EQ(file.find("plain"), std::string::npos);
     EXPECT_NE(file.find("密码=DES3:"), std::string::npos);
@@ -263,8 +267,9 @@ TEST_F(SystemPageTest, ForwardingStoresTheNumbersInOrderAndEmptiesTheRest) {
     EXPECT_EQ(channels.calls.back(), "register serial 13800000002,13800000005");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"短信回复转移设置成功！"});
     // The third number, removed by the user, does not come back.
-    EXPECT_NE(UserLogin().find("[回复转移]\r\n手机1=13800000002\r\n手机2=13800000005\r\n手机3=\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        UserLogin().find("[回复转移]\r\n手机1=13800000002\r\n手机2=13800000005\r\n手机3=\r\n"),
+        std::string::npos);
 }
 
 TEST_F(SystemPageTest, ForwardingFailuresShowTheSdkTextAndStoreNothing) {

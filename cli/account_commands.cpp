@@ -1,0 +1,152 @@
+#include "cli/account_commands.h"
+
+#include <fstream>
+
+#include "cli/account_context.h"
+#include "common/gbk.h"
+#include "shell/channel_account.h"
+
+namespace mervane::cli {
+
+namespace {
+
+// The first line of a password file, without its line break; nullopt when it cannot be read.
+std::optional<std::string> ReadSecret(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::unique_ptr<AccountContext> Login(Invocation& invocation, int& exitCode) {
+    std::string error;
+    auto context = AccountContext::Open(invocation, error, exitCode);
+    if (!context) {
+        if (exitCode == kExitUsage)
+            invocation.Err() << "mervane-cli: " << error << "\n";
+        else
+            invocation.Error(error);
+    }
+    return context;
+}
+
+void PrintAccounts(Invocation& invocation, AccountContext& context) {
+    const UserRecord& record = context.Record();
+    AccountSettings& accounts = context.Accounts();
+    const ExtensionChannel ext = context.Config().ReadExtensionChannel();
+    const ProxySettings& proxy = accounts.Proxy();
+    invocation.Print("sms-account", gbk::ToUtf8(record.smsAccount));
+    invocation.Print("sms-channel", std::to_string(accounts.SmsChannel()));
+    invocation.Print("mms-account", gbk::ToUtf8(record.mmsAccount));
+    invocation.Print(
+        "mms-channel",
+        std::to_string(ParseChannelAccount(record.mmsAccount, AccountKind::Mms).channel));
+    invocation.Print("sms-ext", gbk::ToUtf8(ext.smsAddr));
+    invocation.Print("mms-ext", gbk::ToUtf8(ext.mmsAddr));
+    invocation.Print("proxy", proxy.address.empty()
+                                  ? std::string("none")
+                                  : gbk::ToUtf8(proxy.address + ":" + proxy.port));
+    invocation.Print("proxy-password", proxy.password.empty() ? "none" : "set");
+}
+
+int RunShow(Invocation& invocation) {
+    int exitCode = kExitDone;
+    auto context = Login(invocation, exitCode);
+    if (!context) return exitCode;
+    PrintAccounts(invocation, *context);
+    return kExitDone;
+}
+
+// The option's file read into a password; false (with the error printed) when unreadable.
+bool SecretOption(Invocation& invocation, const char* option, std::optional<std::string>& value) {
+    if (!invocation.Has(option)) return true;
+    value = ReadSecret(invocation.Value(option));
+    if (!value)
+        invocation.Error(std::string("cannot read ") + option + " " + invocation.Value(option));
+    return value.has_value();
+}
+
+int RunSet(Invocation& invocation) {
+    std::optional<std::string> smsPassword;
+    std::optional<std::string> mmsPassword;
+    if (!SecretOption(invocation, "--sms-password-file", smsPassword) ||
+        !SecretOption(invocation, "--mms-password-file", mmsPassword))
+        return kExitRefused;
+    int exitCode = kExitDone;
+    auto context = Login(invocation, exitCode);
+    if (!context) return exitCode;
+    AccountSettings& accounts = context->Accounts();
+    ConfigStore& config = context->Config();
+
+    // Each as if the user had left the page's edit. The SMS password goes first, so that the
+    // query of a new account already has it (an unchanged account is never queried again).
+    bool written = true;
+    if (smsPassword) written = accounts.ChangeSMSPassword(gbk::FromUtf8(*smsPassword)) && written;
+    if (invocation.Has("--sms-account"))
+        written =
+            accounts.ChangeSMSAccount(gbk::FromUtf8(invocation.Value("--sms-account"))) && written;
+    if (invocation.Has("--mms-account"))
+        written =
+            accounts.ChangeMMSAccount(gbk::FromUtf8(invocation.Value("--mms-account"))) && written;
+    if (mmsPassword) written = accounts.ChangeMMSPassword(gbk::FromUtf8(*mmsPassword)) && written;
+    if (invocation.Has("--sms-ext"))
+        config.WriteSmsAddr(gbk::FromUtf8(invocation.Value("--sms-ext")));
+    if (invocation.Has("--mms-ext"))
+        config.WriteMmsAddr(gbk::FromUtf8(invocation.Value("--mms-ext")));
+    if (invocation.Has("--client-no"))
+        config.WriteClientNo(gbk::FromUtf8(invocation.Value("--client-no")));
+    if (!written)
+        return invocation.Error(gbk::ToUtf8("创建系统文件失败，请用管理员权限运行该程序！"));
+
+    PrintAccounts(invocation, *context);
+    const UserRecord& record = context->Record();
+    invocation.Print("sms-confirmed", record.smsConfirmed ? "yes" : "no");
+    invocation.Print(
+        "mms-confirmed",
+        record.mmsConfirmed && record.mmsAccount == accounts.MmsAccount() ? "yes" : "no");
+    if (auto balance = context->SmsBalance())
+        invocation.Print("sms-balance", std::to_string(*balance));
+    if (auto balance = context->MmsBalance())
+        invocation.Print("mms-balance", std::to_string(*balance));
+    for (const std::string& message : context->Messages()) invocation.Message(gbk::ToUtf8(message));
+    return kExitDone;
+}
+
+// The page's limits on the extension numbers, checked before anything is touched.
+std::string CheckSet(const Invocation& invocation) {
+    const char* options[] = {"--sms-account",       "--sms-password-file", "--mms-account",
+                             "--mms-password-file", "--sms-ext",           "--mms-ext",
+                             "--client-no"};
+    bool any = false;
+    for (const char* option : options) any = any || invocation.Has(option);
+    if (!any) return "nothing to set";
+    for (const char* option : {"--sms-ext", "--mms-ext", "--client-no"})
+        if (invocation.Has(option) && gbk::FromUtf8(invocation.Value(option)).size() > 8)
+            return std::string(option) + " takes at most 8 characters";
+    return {};
+}
+
+}  // namespace
+
+CommandFamily AccountFamily() {
+    CommandSpec show;
+    show.name = "show";
+    show.run = RunShow;
+
+    CommandSpec set;
+    set.name = "set";
+    set.usage =
+        "[--sms-account A] [--sms-password-file F] [--mms-account A] [--mms-password-file F] "
+        "[--sms-ext E] [--mms-ext E] [--client-no C]";
+    set.options = {{"--sms-account"},       {"--sms-password-file"}, {"--mms-account"},
+                   {"--mms-password-file"}, {"--sms-ext"},           {"--mms-ext"},
+                   {"--client-no"}};
+    set.changesFiles = true;
+    set.check = CheckSet;
+    set.run = RunSet;
+    return {"account", "the user's provider accounts and extension numbers", {show, set}};
+}
+
+}  // namespace mervane::cli
