@@ -3,8 +3,8 @@
 namespace mervane {
 
 namespace {
-// Widths of the 15 fields, the status and the ordinal.
-constexpr int kWidths[CardList::kColumns] = {80,  96,  40, 60, 70, 90,  60, 60, 80,
+// Widths of the 15 fields, the status and the ordinal; the region fits "安徽省马鞍山市".
+constexpr int kWidths[CardList::kColumns] = {80,  96,  40, 60, 70, 112, 60, 60, 80,
                                              120, 150, 90, 90, 56, 120, 48, 48};
 }  // namespace
 

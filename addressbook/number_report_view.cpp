@@ -29,10 +29,11 @@ NumberReportForm NumberReportView::MakeForm(const NumberReport& report) {
         {"异常号码: ", Count(report.abnormal)},      {"重复号码: ", Count(report.repeated)},
         {"黑名单号码: ", Count(report.blacklisted)}, {"超过19位的号码: ", Count(report.overLong)},
     };
+    // Both tallies may hold "未知"; say which one is meant.
     for (const auto& [carrier, n] : report.carriers)
-        form.summary.push_back({carrier + ": ", Count(n)});
+        form.summary.push_back({(carrier == "未知" ? "运营商未知" : carrier) + ": ", Count(n)});
     for (const auto& [province, n] : report.provinces)
-        form.summary.push_back({province + ": ", Count(n)});
+        form.summary.push_back({(province == "未知" ? "地区未知" : province) + ": ", Count(n)});
 
     std::unordered_map<std::string, const NumberReport::Repeat*> repeats;
     for (const NumberReport::Repeat& r : report.repeats) repeats[r.number] = &r;

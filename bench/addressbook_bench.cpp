@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "addressbook/address_book.h"
 #include "addressbook/card_line.h"
 #include "common/file_names.h"
 #include "common/files.h"
 
 extern char** environ;
+
+using namespace mervane::bench;
 
 namespace {
 
@@ -37,35 +40,6 @@ constexpr int kGroupCards = 50000;
 
 double g_checkOurs = 0, g_checkPython = 0;
 double g_listOurs = 0, g_listPython = 0;
-
-double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Runs a program with its standard output to a file; its exit status (-1 when it did not run).
-int Spawn(const std::vector<std::string>& args, const fs::path& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ostringstream text;
-    text << std::ifstream(file, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 // A fixed pseudo-random sequence, so every run checks the same numbers.
 struct Lcg {

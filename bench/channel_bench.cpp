@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "channels/baixin_http_sms.h"
 #include "channels/imobile_sms.h"
 #include "channels/soap_envelope.h"
@@ -22,6 +23,8 @@
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/soap_services.h"
+
+using namespace mervane::bench;
 
 namespace {
 
@@ -78,12 +81,6 @@ double g_adapterSeconds = 0;
 double g_plainSeconds = 0;
 double g_soapAdapterSeconds = 0;
 double g_soapPlainSeconds = 0;
-
-double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // Client time of one call.
 template <typename Call>

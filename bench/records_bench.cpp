@@ -19,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "records/record_folder.h"
 #include "records/record_writer.h"
 
 extern char** environ;
+
+using namespace mervane::bench;
 
 namespace {
 
@@ -37,36 +40,6 @@ constexpr const char* kStamp = "20250101000000";
 
 double g_listOurs = 0, g_listCat = 0;
 double g_writeOurs = 0, g_writePython = 0;
-
-double Now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Runs a program with its standard output to a file; its exit status (-1 when it did not run).
-int Spawn(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ostringstream text;
-    text << std::ifstream(file, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 fs::path TempHome(const char* what) {
     const fs::path home = fs::temp_directory_path() /
@@ -112,14 +85,14 @@ void Listing(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         double start = Now();
-        int rc = Spawn(ours, home, out);
+        int rc = Spawn(ours, out, home);
         const double oursTime = Now() - start;
         const std::string listed = ReadAll(out);
         if (rc != 0 || listed.find("count: 5000\n") == std::string::npos ||
             listed.find(names.back()) == std::string::npos)
             state.SkipWithError("mervane-cli records list failed");
         start = Now();
-        rc = Spawn(catArgs, folder, out);
+        rc = Spawn(catArgs, out, folder);
         const double catTime = Now() - start;
         if (rc != 0 || ReadAll(out) != expectedCat) state.SkipWithError("cat failed");
         state.SetIterationTime(oursTime + catTime);
@@ -205,7 +178,7 @@ void Writing(benchmark::State& state) {
         const int rc =
             Spawn({"/usr/bin/python3", script.string(), (pyHome / "SendSMSFile").string(), kStamp,
                    std::to_string(kWrittenRecords), std::to_string(kRecipients)},
-                  base, out);
+                  out, base);
         const double pythonTime = std::atof(ReadAll(out).c_str());
         const std::string last =
             "SendSMSFile/" + std::string(kStamp) + "_" + std::to_string(kWrittenRecords) + ".txt";

@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/gbk.h"
 #include "sheets/sheet_reader.h"
 #include "sheets/sheet_writer.h"
 
 namespace fs = std::filesystem;
 using namespace mervane;
+
+using namespace mervane::bench;
 
 namespace {
 
@@ -74,13 +77,6 @@ for r, row in enumerate(rows):
         sheet.write(r, c, int(v) if r > 0 and c == 2 else v)
 book.save(sys.argv[2])
 )";
-
-// <chrono> does not compile with the GBK execution character set (its "µs"), hence timespec.
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 double Seconds(double since) { return Now() - since; }
 

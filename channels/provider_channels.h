@@ -24,6 +24,8 @@ public:
     ProviderChannels(Ui& ui, const std::filesystem::path& programFolder);
 
     ProviderSettings& Settings() { return m_settings; }
+    // The SDK channel, for the SMS balance of channel 0.
+    ESAPI_Proxy& Sdk() { return m_sdk; }
 
     bool ApplySmsProxy(int channel, const ProxySettings& proxy) override;
     bool ApplyMmsProxy(int channel, const ProxySettings& proxy) override;

@@ -10,28 +10,6 @@ namespace mervane::cli {
 
 namespace {
 
-// The first line of a password file, without its line break; nullopt when it cannot be read.
-std::optional<std::string> ReadSecret(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-std::unique_ptr<AccountContext> Login(Invocation& invocation, int& exitCode) {
-    std::string error;
-    auto context = AccountContext::Open(invocation, error, exitCode);
-    if (!context) {
-        if (exitCode == kExitUsage)
-            invocation.Err() << "mervane-cli: " << error << "\n";
-        else
-            invocation.Error(error);
-    }
-    return context;
-}
-
 void PrintAccounts(Invocation& invocation, AccountContext& context) {
     const UserRecord& record = context.Record();
     AccountSettings& accounts = context.Accounts();
@@ -53,7 +31,7 @@ void PrintAccounts(Invocation& invocation, AccountContext& context) {
 
 int RunShow(Invocation& invocation) {
     int exitCode = kExitDone;
-    auto context = Login(invocation, exitCode);
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     PrintAccounts(invocation, *context);
     return kExitDone;
@@ -62,7 +40,7 @@ int RunShow(Invocation& invocation) {
 // The option's file read into a password; false (with the error printed) when unreadable.
 bool SecretOption(Invocation& invocation, const char* option, std::optional<std::string>& value) {
     if (!invocation.Has(option)) return true;
-    value = ReadSecret(invocation.Value(option));
+    value = ReadFirstLine(invocation.Value(option));
     if (!value)
         invocation.Error(std::string("cannot read ") + option + " " + invocation.Value(option));
     return value.has_value();
@@ -75,7 +53,7 @@ int RunSet(Invocation& invocation) {
         !SecretOption(invocation, "--mms-password-file", mmsPassword))
         return kExitRefused;
     int exitCode = kExitDone;
-    auto context = Login(invocation, exitCode);
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     AccountSettings& accounts = context->Accounts();
     ConfigStore& config = context->Config();

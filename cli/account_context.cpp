@@ -21,6 +21,19 @@ AccountContext::AccountContext(const std::filesystem::path& home,
       m_secret(key),
       m_channels(m_ui, home) {}
 
+std::unique_ptr<AccountContext> AccountContext::OpenForCommand(Invocation& invocation,
+                                                               int& exitCode) {
+    std::string error;
+    auto context = Open(invocation, error, exitCode);
+    if (!context) {
+        if (exitCode == kExitUsage)
+            invocation.Err() << "mervane-cli: " << error << "\n";
+        else
+            invocation.Error(error);
+    }
+    return context;
+}
+
 std::unique_ptr<AccountContext> AccountContext::Open(const Invocation& invocation,
                                                      std::string& error, int& exitCode) {
     exitCode = kExitUsage;

@@ -24,6 +24,9 @@ public:
     // Logs the user in; nullptr with the reason in error (and exitCode 1 or 2) when it cannot.
     static std::unique_ptr<AccountContext> Open(const Invocation& invocation, std::string& error,
                                                 int& exitCode);
+    // Open, with the reason already told: a usage line on standard error (exit 2) or an
+    // "error:" line (exit 1).
+    static std::unique_ptr<AccountContext> OpenForCommand(Invocation& invocation, int& exitCode);
 
     AccountSettings& Accounts() { return *m_accounts; }
     ConfigStore& Config() { return m_config; }

@@ -296,17 +296,6 @@ int Lookup(Invocation& invocation) {
     return kExitDone;
 }
 
-CommandSpec Command(std::string name, std::string usage, std::vector<OptionSpec> options,
-                    bool changesFiles, std::function<int(Invocation&)> run) {
-    CommandSpec command;
-    command.name = std::move(name);
-    command.usage = std::move(usage);
-    command.options = std::move(options);
-    command.changesFiles = changesFiles;
-    command.run = std::move(run);
-    return command;
-}
-
 }  // namespace
 
 CommandFamily BookFamily() {
@@ -317,28 +306,29 @@ CommandFamily BookFamily() {
         addOptions.push_back({option.option, true,
                               std::string_view(option.option) == "--name" ||
                                   std::string_view(option.option) == "--mobile"});
-    CommandSpec add = Command("add",
-                              Utf8(u8"--group G --name N --mobile M [--sex 男|女|未知] "
-                                   u8"[--salutation S] [--birthday YYYY-MM-DD] [--company C] "
-                                   u8"[--address A] [--office-phone P] [--fax F] [--postcode P] "
-                                   u8"[--email E] [--sms yes|no] [--mms yes|no]"),
-                              addOptions, true, AddCard);
+    CommandSpec add =
+        MakeCommand("add",
+                    Utf8(u8"--group G --name N --mobile M [--sex 男|女|未知] "
+                         u8"[--salutation S] [--birthday YYYY-MM-DD] [--company C] "
+                         u8"[--address A] [--office-phone P] [--fax F] [--postcode P] "
+                         u8"[--email E] [--sms yes|no] [--mms yes|no]"),
+                    addOptions, true, AddCard);
     add.check = CheckAdd;
-    CommandSpec lookup = Command("lookup", "NUMBER", {}, false, Lookup);
+    CommandSpec lookup = MakeCommand("lookup", "NUMBER", {}, false, Lookup);
     lookup.minPositional = lookup.maxPositional = 1;
     return {"book",
             "the address book: groups, cards, import, export, backup, restore, name lookup",
             {
-                Command("groups", "", {}, false, Groups),
-                Command("list", "--group G", {group}, false, List),
-                Command("add-group", "--group G", {group}, true, AddGroup),
-                Command("remove-group", "--group G", {group}, true, RemoveGroup),
+                MakeCommand("groups", "", {}, false, Groups),
+                MakeCommand("list", "--group G", {group}, false, List),
+                MakeCommand("add-group", "--group G", {group}, true, AddGroup),
+                MakeCommand("remove-group", "--group G", {group}, true, RemoveGroup),
                 add,
-                Command("import", "--group G --file F [--filtered]",
-                        {group, file, {"--filtered", false}}, true, Import),
-                Command("export", "--group G --file F", {group, file}, false, Export),
-                Command("backup", "--file F.cmp", {file}, false, Backup),
-                Command("restore", "--file F.cmp", {file}, true, Restore),
+                MakeCommand("import", "--group G --file F [--filtered]",
+                            {group, file, {"--filtered", false}}, true, Import),
+                MakeCommand("export", "--group G --file F", {group, file}, false, Export),
+                MakeCommand("backup", "--file F.cmp", {file}, false, Backup),
+                MakeCommand("restore", "--file F.cmp", {file}, true, Restore),
                 lookup,
             }};
 }

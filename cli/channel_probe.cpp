@@ -1,7 +1,6 @@
 #include "cli/channel_probe.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
@@ -10,6 +9,7 @@
 #include "channels/baixin_http_sms.h"
 #include "channels/bojinkeji_sms.h"
 #include "channels/cellhttp.h"
+#include "channels/channel_balance.h"
 #include "channels/emay_mms.h"
 #include "channels/esapi_proxy.h"
 #include "channels/gdhttp_sms.h"
@@ -32,10 +32,6 @@ namespace mervane::cli {
 
 namespace {
 
-template <class T>
-concept HasServiceId = requires(T adapter) {
-    adapter.m_strServiceId;
-};
 template <class T>
 concept FetchesReplies = requires(T adapter, ReceivedBuffer& buffer) {
     adapter.FetchReplies(buffer);
@@ -223,25 +219,21 @@ std::filesystem::path Home(const ChannelRequest& request) {
     return request.home ? std::filesystem::path(*request.home) : std::filesystem::path(".");
 }
 
-// The account fields as each adapter names them; the extra field is the provider's fourth
-// account field (for channel 1 "corporation id,product id").
+// The account as the adapters take it (GBK); for channel 1 the extra field is
+// "corporation id,product id".
+AdapterAccount AccountOf(const ChannelRequest& request) {
+    AdapterAccount account{gbk::FromUtf8(request.account), gbk::FromUtf8(request.password),
+                           gbk::FromUtf8(request.extra), "", ""};
+    const std::size_t comma = account.serviceId.find(',');
+    account.corpId = account.serviceId.substr(0, comma);
+    account.prdId = comma == std::string::npos ? "" : account.serviceId.substr(comma + 1);
+    return account;
+}
+
 template <class T>
 void LoadAccount(T& adapter, const ChannelRequest& request) {
-    if constexpr (requires { adapter.m_strSmsAccount; }) {
-        adapter.m_strSmsAccount = adapter.m_strMmsAccount = gbk::FromUtf8(request.account);
-        adapter.m_strSmsPassword = adapter.m_strMmsPassword = gbk::FromUtf8(request.password);
-    } else {
-        adapter.m_strAccount = gbk::FromUtf8(request.account);
-        adapter.m_strPassword = gbk::FromUtf8(request.password);
-    }
+    LoadAdapterAccount(adapter, AccountOf(request));
     adapter.m_strMobiles = request.to;
-    if constexpr (HasServiceId<T>) adapter.m_strServiceId = gbk::FromUtf8(request.extra);
-    if constexpr (requires { adapter.m_strCorpID; }) {
-        const std::string extra = gbk::FromUtf8(request.extra);
-        const std::size_t comma = extra.find(',');
-        adapter.m_strCorpID = extra.substr(0, comma);
-        adapter.m_strPrdID = comma == std::string::npos ? "" : extra.substr(comma + 1);
-    }
     if constexpr (requires { adapter.m_nMobileCount; }) {
         adapter.m_nMobileCount =
             request.to.empty() ? 0
@@ -252,28 +244,11 @@ void LoadAccount(T& adapter, const ChannelRequest& request) {
         adapter.PrepareFolders(Home(request));
 }
 
-// The MMS balance: Emay asks per send type, Imobile borrows its SMS adapter, Md has one balance
-// for both kinds.
-template <class T>
-bool MmsBalance(T& adapter, const ChannelRequest& request, const ProviderSettings& settings,
-                std::int64_t& count) {
-    if constexpr (std::is_same_v<T, CImobileMMS>) {
-        CImobileSMS sms(settings);
-        LoadAccount(sms, request);
-        return sms.GetSMSBalance(count);
-    } else if constexpr (requires { adapter.GetMMSBalance(request.sendType, count); }) {
-        return adapter.GetMMSBalance(request.sendType, count);
-    } else if constexpr (requires { adapter.GetMMSBalance(count); }) {
-        return adapter.GetMMSBalance(count);
-    } else {
-        return adapter.GetSMSBalance(count);
-    }
-}
-
-void AddBalance(ProbeResult& result, bool ok, std::int64_t count) {
-    // The adapters hand back no reason for a failed query.
-    result.Add(ok ? "balance" : "error",
-               ok ? std::to_string(count) : std::string("balance query failed"));
+// The adapters hand back no reason for a failed query.
+bool AddBalance(ProbeResult& result, std::optional<std::int64_t> count) {
+    result.Add(count ? "balance" : "error",
+               count ? std::to_string(*count) : std::string("balance query failed"));
+    return count.has_value();
 }
 
 // GBK fields as one UTF-8 value, separated by tabs.
@@ -320,14 +295,9 @@ ChannelAdapterEntry::Operation RepliesOf() {
 template <class T>
 ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
     ChannelAdapterEntry entry{channel, ChannelKind::Sms, name, {}, {}, {}, {}, {}};
-    entry.balance = [](const ChannelRequest& request, const ProviderSettings& settings,
-                       ProbeResult& result) {
-        T adapter(settings);
-        LoadAccount(adapter, request);
-        std::int64_t count = 0;
-        bool ok = adapter.GetSMSBalance(count);
-        AddBalance(result, ok, count);
-        return ok;
+    entry.balance = [channel](const ChannelRequest& request, const ProviderSettings& settings,
+                              ProbeResult& result) {
+        return AddBalance(result, channel_balance::Sms(channel, AccountOf(request), settings));
     };
     if constexpr (SubmitsSms<T>) {
         entry.sendSms = [successCode](const ChannelRequest& request,
@@ -370,14 +340,10 @@ ChannelAdapterEntry HttpSms(int channel, const char* name, int successCode) {
 template <class T>
 ChannelAdapterEntry Mms(int channel, const char* name, int successCode) {
     ChannelAdapterEntry entry{channel, ChannelKind::Mms, name, {}, {}, {}, {}, {}};
-    entry.balance = [](const ChannelRequest& request, const ProviderSettings& settings,
-                       ProbeResult& result) {
-        T adapter(settings);
-        LoadAccount(adapter, request);
-        std::int64_t count = 0;
-        bool ok = MmsBalance(adapter, request, settings, count);
-        AddBalance(result, ok, count);
-        return ok;
+    entry.balance = [channel](const ChannelRequest& request, const ProviderSettings& settings,
+                              ProbeResult& result) {
+        return AddBalance(
+            result, channel_balance::Mms(channel, request.sendType, AccountOf(request), settings));
     };
     entry.sendMms = [successCode](const ChannelRequest& request, const ProviderSettings& settings,
                                   ProbeResult& result) {
@@ -426,28 +392,16 @@ private:
 ChannelAdapterEntry Sdk(int channel, const char* name) {
     ChannelAdapterEntry entry{channel, ChannelKind::Sms, name, {}, {}, {}, {}, {}};
     // The library answers amounts; the balance is counted in messages like every other
-    // channel's: the price first (a failed call or a price of 0 ends the query), then the
-    // amount divided by the price, rounded to the nearest message.
+    // channel's.
     entry.balance = [](const ChannelRequest& request, const ProviderSettings&,
                        ProbeResult& result) {
         SdkCall call(request, result);
         if (!call.Ready(request)) return false;
-        const std::string serial = gbk::FromUtf8(request.account);
-        std::string price;
-        std::string amount;
         result.lines.clear();
-        if (!call.Done(call.Proxy().GetPrice(serial, price))) return false;
-        const double fee = std::strtod(price.c_str(), nullptr);
-        result.lines.clear();
-        if (fee == 0) {
-            AddBalance(result, false, 0);
-            return false;
-        }
-        if (!call.Done(call.Proxy().GetBalance(serial, amount))) return false;
-        result.lines.clear();
-        const double count = std::strtod(amount.c_str(), nullptr) / fee + 0.5;
-        AddBalance(result, true, static_cast<std::int64_t>(count));
-        return true;
+        const channel_balance::SdkAnswer answer =
+            channel_balance::Sdk(call.Proxy(), gbk::FromUtf8(request.account));
+        if (answer.code != 1) return call.Done(answer.code);
+        return AddBalance(result, answer.count);
     };
     entry.sendSms = [](const ChannelRequest& request, const ProviderSettings&,
                        ProbeResult& result) {

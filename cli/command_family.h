@@ -92,6 +92,18 @@ struct CommandSpec {
     std::function<int(Invocation&)> run;
 };
 
+// One row of a family's table.
+inline CommandSpec MakeCommand(std::string name, std::string usage, std::vector<OptionSpec> options,
+                               bool changesFiles, std::function<int(Invocation&)> run) {
+    CommandSpec command;
+    command.name = std::move(name);
+    command.usage = std::move(usage);
+    command.options = std::move(options);
+    command.changesFiles = changesFiles;
+    command.run = std::move(run);
+    return command;
+}
+
 struct CommandFamily {
     std::string name;     // "book"
     std::string summary;  // one line for --help
@@ -109,6 +121,10 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
 // Runs a checked command: one that changes files only while the desktop client is not running
 // (its instance lock is held for the command's length).
 int RunCommand(const CommandSpec& command, Invocation& invocation);
+
+// The first line of a file without its line break (a password file); nullopt when it cannot
+// be read.
+std::optional<std::string> ReadFirstLine(const std::string& file);
 
 // Escapes backslash, TAB, CR and LF of a UTF-8 value as \\ \t \r \n.
 std::string EscapeValue(std::string_view utf8);

@@ -35,8 +35,8 @@ void PrintHelp(std::ostream& out, const CommandFamily* only) {
         if (only && &family != only) continue;
         out << family.name << ": " << family.summary << "\n";
         for (const CommandSpec& command : family.commands)
-            out << "  " << family.name << " " << command.name
-                << (command.usage.empty() ? "" : " ") << command.usage << "\n";
+            out << "  " << family.name << " " << command.name << (command.usage.empty() ? "" : " ")
+                << command.usage << "\n";
     }
 }
 
@@ -46,7 +46,9 @@ const CommandFamily* FamilyNamed(std::string_view name) {
     return nullptr;
 }
 
-std::optional<std::string> FirstLine(const std::string& file) {
+}  // namespace
+
+std::optional<std::string> ReadFirstLine(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string line;
@@ -54,8 +56,6 @@ std::optional<std::string> FirstLine(const std::string& file) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
-
-}  // namespace
 
 bool Invocation::Has(std::string_view option) const { return m_options.count(option) != 0; }
 
@@ -83,11 +83,20 @@ std::string EscapeValue(std::string_view utf8) {
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -99,7 +108,8 @@ void Invocation::Print(std::string_view key, std::string_view value) {
 
 void Invocation::PrintFields(std::string_view key, const std::vector<std::string>& fields) {
     m_out << key << ": ";
-    for (std::size_t i = 0; i < fields.size(); ++i) m_out << (i ? "\t" : "") << EscapeValue(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_out << (i ? "\t" : "") << EscapeValue(fields[i]);
     m_out << "\n";
 }
 
@@ -197,7 +207,7 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
 
     std::optional<std::string> password;
     if (passwordFile) {
-        password = FirstLine(*passwordFile);
+        password = ReadFirstLine(*passwordFile);
         if (!password) return Usage(err, "cannot read --password-file " + *passwordFile);
     } else if (const char* fromEnv = std::getenv("MERVANE_PASSWORD")) {
         password = fromEnv;
@@ -209,8 +219,8 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     }
 
     if (!CreateWorkingFolders(invocation.Home())) {
-        err << "mervane-cli: cannot create the working folders under "
-            << invocation.Home().string() << "\n";
+        err << "mervane-cli: cannot create the working folders under " << invocation.Home().string()
+            << "\n";
         return kExitRefused;
     }
     return RunCommand(*command, invocation);

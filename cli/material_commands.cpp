@@ -108,30 +108,19 @@ int Remove(Invocation& invocation) {
     return kExitDone;
 }
 
-CommandSpec Command(const char* name, const char* usage, std::vector<OptionSpec> options,
-                    bool changesFiles, int (*run)(Invocation&)) {
-    CommandSpec spec;
-    spec.name = name;
-    spec.usage = usage;
-    spec.options = std::move(options);
-    spec.changesFiles = changesFiles;
-    spec.run = run;
-    return spec;
-}
-
 }  // namespace
 
 CommandFamily MaterialFamily() {
     const OptionSpec group{"--group", true, true};
     return {"material",
             "the MMS material library",
-            {Command("groups", "", {}, false, Groups),
-             Command("add-group", "--group G", {group}, true, AddGroup),
-             Command("list", "--group G", {group}, false, List),
-             Command("add", "--group G --file PATH [--title T] [--text T]",
-                     {group, {"--file", true, true}, {"--title"}, {"--text"}}, true, Add),
-             Command("remove", "--group G --material NAME", {group, {"--material", true, true}},
-                     true, Remove)}};
+            {MakeCommand("groups", "", {}, false, Groups),
+             MakeCommand("add-group", "--group G", {group}, true, AddGroup),
+             MakeCommand("list", "--group G", {group}, false, List),
+             MakeCommand("add", "--group G --file PATH [--title T] [--text T]",
+                         {group, {"--file", true, true}, {"--title"}, {"--text"}}, true, Add),
+             MakeCommand("remove", "--group G --material NAME", {group, {"--material", true, true}},
+                         true, Remove)}};
 }
 
 }  // namespace mervane::cli

@@ -128,28 +128,18 @@ int Delete(Invocation& invocation) {
     return kExitDone;
 }
 
-CommandSpec Command(const char* name, const char* usage, std::vector<OptionSpec> options,
-                    bool changesFiles, int (*run)(Invocation&)) {
-    CommandSpec spec;
-    spec.name = name;
-    spec.usage = usage;
-    spec.options = std::move(options);
-    spec.changesFiles = changesFiles;
-    spec.run = run;
-    return spec;
-}
-
 }  // namespace
 
 CommandFamily MmsFamily() {
     const OptionSpec document{"--document", true, true};
-    return {"mms",
-            "stored MMS documents and send snapshots",
-            {Command("list", "", {}, false, List),
-             Command("show", "--document NAME", {document}, false, Show),
-             Command("snapshot", "--document NAME --to N1,N2", {document, {"--to", true, true}},
+    return {
+        "mms",
+        "stored MMS documents and send snapshots",
+        {MakeCommand("list", "", {}, false, List),
+         MakeCommand("show", "--document NAME", {document}, false, Show),
+         MakeCommand("snapshot", "--document NAME --to N1,N2", {document, {"--to", true, true}},
                      true, Snapshot),
-             Command("delete", "--document NAME", {document}, true, Delete), MmsComposeCommand()}};
+         MakeCommand("delete", "--document NAME", {document}, true, Delete), MmsComposeCommand()}};
 }
 
 }  // namespace mervane::cli

@@ -9,18 +9,6 @@ namespace mervane::cli {
 
 namespace {
 
-std::unique_ptr<AccountContext> Login(Invocation& invocation, int& exitCode) {
-    std::string error;
-    auto context = AccountContext::Open(invocation, error, exitCode);
-    if (!context) {
-        if (exitCode == kExitUsage)
-            invocation.Err() << "mervane-cli: " << error << "\n";
-        else
-            invocation.Error(error);
-    }
-    return context;
-}
-
 // The outcome of a dialog's action: its message, and exit 1 when it was not done.
 int Report(Invocation& invocation, const AccountSettings::Outcome& outcome) {
     if (!outcome.done) return invocation.Error(gbk::ToUtf8(outcome.message));
@@ -54,7 +42,7 @@ int RunProxy(Invocation& invocation) {
         proxy.password = gbk::FromUtf8(proxy.password);
     }
     int exitCode = kExitDone;
-    auto context = Login(invocation, exitCode);
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     return Report(invocation, context->Accounts().ApplyProxy(proxy));
 }
@@ -88,14 +76,14 @@ int RunRegister(Invocation& invocation) {
     const std::vector<std::string> given = SplitNumbers(invocation.Value("--numbers"));
     std::copy(given.begin(), given.end(), numbers.begin());
     int exitCode = kExitDone;
-    auto context = Login(invocation, exitCode);
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     return Report(invocation, context->Accounts().RegisterForwarding(numbers));
 }
 
 int RunCancel(Invocation& invocation) {
     int exitCode = kExitDone;
-    auto context = Login(invocation, exitCode);
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     return Report(invocation, context->Accounts().CancelForwarding());
 }

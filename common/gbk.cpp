@@ -154,22 +154,85 @@ std::string FromUtf8(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+// The character of every GBK code, from the same converter: index lead * 256 + trail for the
+// double-byte codes, the byte itself for single bytes above 0x7F; 0 where there is none.
+using DecodeTable = std::array<char16_t, 0x10000>;
+
+const DecodeTable& TheDecodeTable() {
+    static const DecodeTable table = [] {
+        DecodeTable t{};
+        Converter conv("UTF-16LE", "GBK");
+        if (!conv.Valid()) return t;
+        std::string out;
+        auto decode = [&](const char* in, std::size_t n) -> char16_t {
+            const char* at = in;
+            std::size_t left = n;
+            out.clear();
+            conv.Reset();
+            if (conv.Run(at, left, out) != 0 || out.size() != 2) return 0;
+            return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                         (static_cast<unsigned char>(out[1]) << 8));
+        };
+        for (int single = 0x80; single <= 0xFF; ++single) {
+            const char in[1] = {static_cast<char>(single)};
+            t[single] = decode(in, 1);
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                t[lead * 256 + trail] = decode(in, 2);
+            }
+        return t;
+    }();
+    return table;
+}
+
+void AppendUtf8(std::string& out, char16_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
 std::string ToUtf8(std::string_view gbk) {
-    thread_local Converter conv("UTF-8", "GBK");
+    const DecodeTable& table = TheDecodeTable();
     std::string out;
-    if (!conv.Valid()) return out;
     out.reserve(gbk.size() * 3 / 2);
-    conv.Reset();
-    const char* in = gbk.data();
-    std::size_t left = gbk.size();
-    while (left > 0) {
-        int err = conv.Run(in, left, out);
-        if (err == 0) break;
+    std::size_t pos = 0;
+    while (pos < gbk.size()) {
+        const auto c = static_cast<unsigned char>(gbk[pos]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++pos;
+            continue;
+        }
+        if (IsLeadByte(c) && pos + 1 < gbk.size()) {
+            const auto trail = static_cast<unsigned char>(gbk[pos + 1]);
+            if (const char16_t cp = table[c * 256 + trail]; cp != 0) {
+                AppendUtf8(out, cp);
+                pos += 2;
+                continue;
+            }
+        }
+        if (const char16_t cp = table[c]; cp != 0) {  // a single byte such as 0x80
+            AppendUtf8(out, cp);
+            ++pos;
+            continue;
+        }
+        // Not a character: one replacement per byte; half a character at the end is the last.
         out.append("\xEF\xBF\xBD");
-        if (err == EINVAL) break;  // half a character at the end
-        ++in;
-        --left;
-        conv.Reset();
+        if (IsLeadByte(c) && pos + 1 == gbk.size()) break;
+        ++pos;
     }
     return out;
 }

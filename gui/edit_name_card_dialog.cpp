@@ -1,9 +1,12 @@
 #include "gui/edit_name_card_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -100,8 +103,14 @@ CEditNameCard::CEditNameCard(const NameCardForm& form, const QString& background
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    grid->addWidget(m_ok, 4, 4);
-    grid->addWidget(m_cancel, 4, 5);
+    // The two buttons side by side at the right, the same size whatever the columns' widths.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {m_ok, m_cancel}) {
+        button->setFixedWidth(96);
+        buttons->addWidget(button);
+    }
+    grid->addLayout(buttons, 4, 0, 1, 6);
     Edit(kNameEdit)->setFocus();
 }
 
@@ -126,10 +135,20 @@ void CEditNameCard::FillForm(NameCardForm& form) const {
 bool CEditNameCard::Run(QWidget* parent, const QString& background, const QPoint& topLeft,
                         NameCardForm& form) {
     CEditNameCard dialog(form, background, parent);
-    dialog.move(topLeft);
+    const QRect window = parent ? parent->window()->geometry() : QRect();
+    dialog.move(window.isValid() ? PlaceInside(window, dialog.size(), topLeft) : topLeft);
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.FillForm(form);
     return true;
+}
+
+QPoint CEditNameCard::PlaceInside(const QRect& window, const QSize& size, const QPoint& wanted) {
+    // The strip is as wide as the window, so from the list's left edge it would run past the
+    // window's right edge; under a low row it would run past the bottom.
+    const int lastX = std::max(window.left(), window.right() + 1 - size.width());
+    const int lastY = std::max(window.top(), window.bottom() + 1 - size.height());
+    return {std::clamp(wanted.x(), window.left(), lastX),
+            std::clamp(wanted.y(), window.top(), lastY)};
 }
 
 void CEditNameCard::paintEvent(QPaintEvent*) {

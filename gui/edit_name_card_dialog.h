@@ -39,6 +39,9 @@ public:
     static bool Run(QWidget* parent, const QString& background, const QPoint& topLeft,
                     NameCardForm& form);
 
+    // Where the strip goes: at wanted when it fits, else moved back inside window (all global).
+    static QPoint PlaceInside(const QRect& window, const QSize& size, const QPoint& wanted);
+
     void FillForm(NameCardForm& form) const;
 
     QLineEdit* Edit(int id) const;

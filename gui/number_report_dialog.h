@@ -1,11 +1,14 @@
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 
 #include "common/ui.h"
 #include "shell/controls.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace mervane {
 
@@ -20,12 +23,15 @@ public:
 
     static void Run(QWidget* parent, const NumberReportForm& form);
 
-    QLabel* Summary() const { return m_summary; }
+    // The summary's area (in columns, scrolling when long) and its label per summary entry.
+    QScrollArea* Summary() const { return m_summary; }
+    const std::vector<QLabel*>& SummaryLines() const { return m_summaryLines; }
     ListCtrlView* Table() const { return m_table; }
 
 private:
     ListModel m_rows;
-    QLabel* m_summary = nullptr;
+    QScrollArea* m_summary = nullptr;
+    std::vector<QLabel*> m_summaryLines;
     ListCtrlView* m_table = nullptr;
 };
 

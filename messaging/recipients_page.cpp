@@ -22,11 +22,14 @@ constexpr int kCmdImportText = 5111;
 constexpr int kCmdReplySms = 2104;
 constexpr int kCmdReplyMms = 2105;
 constexpr int kRecvNumberColumn = 3;
+constexpr std::size_t kNumberEditChars = 15;
 
 constexpr const char* kNoChoice = "请选择联系人或输入正确的电话号码!";
 constexpr const char* kAddFailed = "添加号码失败";
 constexpr const char* kAddFull = "添加号码已满";
 constexpr const char* kAddDone = "添加号码成功";
+// A typed number that is listed already or blacklisted is not added, and the line says so.
+constexpr const char* kAddRefused = "号码已在收信人列表或黑名单中，未添加";
 
 // A contact item of an address tree: name, "-", number, split at the last "-".
 struct TreeContact {
@@ -64,6 +67,8 @@ RecipientsPage::RecipientsPage(CTarvexDlg& dlg, SendGuards& guards, MmsPage* mms
 void RecipientsPage::OnStartLibraries() {
     // The arrays keep the capacity read at start-up for the life of the window.
     const auto capacity = static_cast<std::size_t>(m_dlg.MaxSelectPhoneNumber());
+    for (int edit : {ctl::kMmsNumberEdit, ctl::kSmsNumberEdit})
+        m_dlg.Controls().Edit(edit).maxChars = kNumberEditChars;
     for (RecipientListView* view : {&m_mms, &m_sms}) {
         view->List().Allocate(capacity);
         ListModel& model = m_dlg.Controls().List(view->ListId());
@@ -161,6 +166,8 @@ void RecipientsPage::AddTyped(RecipientListView& view, std::string_view text) {
     view.ShowCount();
     if (outcome == SendList::Outcome::Full) {
         Status(view, kAddFull);
+    } else if (outcome == SendList::Outcome::Refused) {
+        Status(view, kAddRefused);
     } else {
         Status(view, kAddDone);
         view.ClearGuard();

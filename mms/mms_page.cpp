@@ -118,10 +118,10 @@ void MmsPage::OnCommand(std::string_view command, std::string_view argument) {
 
 void MmsPage::OnMenuCommand(int id) {
     switch (id) {
-        case kCmdFromMaterial: OpenLibraryForInsert(true); break;
+        case kCmdFromMaterial: OpenMaterialForInsert(); break;
         case kCmdPictureFile: PictureFromFile(); break;
         case kCmdPastePicture: PictureFromClipboard(); break;
-        case kCmdFromPhrases: OpenLibraryForInsert(false); break;
+        case kCmdFromPhrases: OpenPhrasesForInsert(); break;
         case kCmdTextFile: TextFromFile(); break;
         default: break;
     }
@@ -283,23 +283,41 @@ void MmsPage::PictureMenu() {
     if (const int chosen = m_dlg.GetUi().PopupMenu(menu); chosen != 0) m_dlg.OnMenuCommand(chosen);
 }
 
-void MmsPage::OpenLibraryForInsert(bool material) {
+void MmsPage::OpenMaterialForInsert() {
     ControlSet& controls = m_dlg.Controls();
     if (m_dlg.CurrentPage() == kPageMms) {
         for (const ControlSpec& spec : MainWindowControls())
             if (spec.page == kPageMms) controls.Show(spec.id, false);
     }
-    if (material) {
-        controls.Show(ctl::kMaterialTree, true);
-        controls.Show(ctl::kMaterialEdit, true);
-        m_dlg.Movie().SetVariable("m_InsertMMSMode", "true");
-    } else {
-        controls.Show(ctl::kPhraseTree, true);
-        controls.Show(ctl::kPhraseList, true);
-        controls.Show(ctl::kPhraseEdit, true);
-        m_dlg.Movie().SetVariable("m_InsertSMSMode", "true");
+    controls.Show(ctl::kMaterialTree, true);
+    controls.Show(ctl::kMaterialEdit, true);
+    m_dlg.Movie().SetVariable("m_InsertMMSMode", "true");
+    if (m_dlg.CurrentPage() == kPageMms) SetMMSStatus("插入图片");
+}
+
+void MmsPage::OpenPhrasesForInsert() {
+    // The phrase library shows its controls over the page and hands the chosen phrase to the
+    // editor of the page the command came from.
+    if (!m_openPhrases) return;
+    if (m_dlg.CurrentPage() == kPageMms) {
+        SetMMSStatus("插入文字");
+        m_openPhrases(*this);
+    } else if (m_smsEditor) {
+        m_openPhrases(*m_smsEditor);
     }
-    if (m_dlg.CurrentPage() == kPageMms) SetMMSStatus(material ? "插入图片" : "插入文字");
+}
+
+void MmsPage::InsertPhrase(const std::string& phrase) {
+    MMSFrame& frame = m_document.frames[m_document.currentFrame];
+    ControlState& editor = m_dlg.Controls().Edit(ctl::kMmsTextEditor);
+    if (frame.TextIsPlaceholder == 1) {
+        editor.text.clear();
+        frame.TextIsPlaceholder = 0;
+    }
+    InsertAtCaret(editor, phrase, MMSDocument::kMaxTextBytes);
+    m_document.textChanged = true;
+    m_document.submitted = false;
+    m_dlg.GetUi().FocusControl(ctl::kMmsTextEditor);
 }
 
 void MmsPage::PictureFromFile() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "mms/mms_document.h"
 #include "mms/mms_document_commands.h"
 #include "mms/picture_settings.h"
+#include "addressbook/phrase_insert_target.h"
 #include "shell/room.h"
 
 namespace mervane {
@@ -18,7 +21,7 @@ class CTarvexDlg;
 // The MMS page: the main window's one MMS document, its frames on the movie's phone, the
 // frame-text editor, play times, the status line and the preview. The edits themselves are
 // FrameEditor's; the document commands are MMSDocumentCommands'.
-class MmsPage : public Room {
+class MmsPage : public Room, public PhraseInsertTarget {
 public:
     explicit MmsPage(CTarvexDlg& dlg);
 
@@ -27,6 +30,17 @@ public:
     // The MMS account's channel, once the send side has parsed the accounts: channel 5 takes
     // ten frames only.
     void SetMmsChannel(int channel) { m_mmsChannel = channel; }
+    std::function<void(PhraseInsertTarget&)> m_openPhrases;
+    PhraseInsertTarget* m_smsEditor = nullptr;
+    // The phrase library, opened for inserting into a target ("从短语仓库中添加"), and the SMS
+    // pages' editor that takes a phrase when the command comes from an SMS page.
+    void SetPhraseLibrary(std::function<void(PhraseInsertTarget&)> open,
+                          PhraseInsertTarget* smsEditor) {
+        m_openPhrases = std::move(open);
+        m_smsEditor = smsEditor;
+    }
+    // A phrase into the frame-text editor at its caret (a slot showing the hint is emptied).
+    void InsertPhrase(const std::string& phrase) override;
 
     void OnStartLibraries() override;
     void OnCommand(std::string_view command, std::string_view argument) override;
@@ -65,7 +79,8 @@ private:
     void DeleteSound();
     void DeleteText();
     void TextMenu();
-    void OpenLibraryForInsert(bool material);
+    void OpenMaterialForInsert();
+    void OpenPhrasesForInsert();
     void TextFromFile();
     void TakePlayTime();
     void TakeSubject();

@@ -499,6 +499,11 @@ TEST_F(AddressBookPageTest, NumberReportListsTheNumbersWorthALook) {
                                                                 {"重复号码: ", "2"},
                                                                 {"黑名单号码: ", "1"},
                                                                 {"超过19位的号码: ", "0"}}));
+    // The carrier and the region tallies may both hold unknowns; each says which it counts.
+    const std::vector<std::pair<std::string, std::string>> tallies(report.summary.begin() + 6,
+                                                                   report.summary.end());
+    EXPECT_EQ(tallies, (std::vector<std::pair<std::string, std::string>>{
+                           {"中国移动: ", "3"}, {"地区未知: ", "3"}}));
     std::vector<std::string> rows;
     for (const auto& row : report.rows)
         rows.push_back(row[0] + " " + row[1] + " " + row[2] + " " + row[5]);

@@ -57,5 +57,26 @@ TEST(EditNameCardDialog, NewCardStartsAtTodayUntouched) {
     EXPECT_FALSE(out.birthdayChanged);
 }
 
+// The strip is 800 wide like the window: opened under a row of the list (which starts 162 px
+// right of the window's edge) it must move left, and under a low row up, to stay inside.
+TEST(EditNameCardDialog, StripStaysInsideTheMainWindow) {
+    const QRect window(111, 83, 800, 600);
+    const QSize strip(800, 180);
+    const struct {
+        QPoint wanted, placed;
+    } cases[] = {
+        {{273, 255}, {111, 255}},  // under the first row: pulled back to the window's left edge
+        {{273, 590}, {111, 503}},  // under a row near the bottom: lifted to end at the bottom
+        {{50, 40}, {111, 83}},     // left of and above the window
+    };
+    for (const auto& c : cases) {
+        const QPoint placed = CEditNameCard::PlaceInside(window, strip, c.wanted);
+        EXPECT_EQ(placed, c.placed) << c.wanted.x() << "," << c.wanted.y();
+        EXPECT_TRUE(window.contains(QRect(placed, strip)));
+    }
+    // A narrower strip keeps the place it asked for.
+    EXPECT_EQ(CEditNameCard::PlaceInside(window, QSize(600, 180), {273, 255}), QPoint(273, 255));
+}
+
 }  // namespace
 }  // namespace mervane

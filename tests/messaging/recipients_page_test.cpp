@@ -96,12 +96,16 @@ TEST_F(RecipientsPageTest, TypedNumbersTakeTheirNamesAndRefuseRepeatsAndTheBlack
     Type(" 13800000001 ");
     EXPECT_EQ(Rows(), std::vector<std::string>{"张三"});
     EXPECT_EQ(dlg.Controls().Text(ctl::kSmsNumberEdit), "");
+    EXPECT_EQ(dlg.Controls().Get(ctl::kSmsNumberEdit).maxChars, 15u);
     EXPECT_EQ(Status(), "添加号码成功");
     EXPECT_EQ(Var("m_SelectedManNumber_SMS"), "(1)");
     EXPECT_FALSE(guards.sms);
 
-    // The same number written another way, and a blacklisted one: dropped, still "success".
-    AddAll({"+8613800000001", "0086 13800000001", "13900000000", "+8613900000000", "13700000000"});
+    // The same number written another way, and a blacklisted one: dropped, and said so.
+    AddAll({"+8613800000001", "0086 13800000001", "13900000000", "+8613900000000"});
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"张三"}));
+    EXPECT_EQ(Status(), "号码已在收信人列表或黑名单中，未添加");
+    AddAll({"13700000000"});
     EXPECT_EQ(Rows(), (std::vector<std::string>{"张三", "13700000000"}));
     EXPECT_EQ(Status(), "添加号码成功");
     EXPECT_TRUE(ui.messages.empty());

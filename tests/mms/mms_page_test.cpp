@@ -351,11 +351,33 @@ TEST_F(MmsPageTest, TextFileGoesIntoTheEditorAndLibrariesOpenForInserting) {
     EXPECT_EQ(Var("m_InsertMMSMode"), "true");
     EXPECT_EQ(Action(), "【插入图片】 ");
 
+}
+
+TEST_F(MmsPageTest, PhrasesFromTheLibraryGoIntoTheEditorOfThePageThatAsked) {
+    // The phrase library is opened for the page the command came from and hands the phrase to
+    // that page's editor.
+    PhraseInsertTarget* opened = nullptr;
+    struct SmsEditor : PhraseInsertTarget {
+        std::string text;
+        void InsertPhrase(const std::string& phrase) override { text += phrase; }
+    } sms;
+    page.SetPhraseLibrary([&](PhraseInsertTarget& target) { opened = &target; }, &sms);
     ui.menuAnswers = {5133};
     Cmd("IDF_INSERTTEXT");
-    EXPECT_TRUE(dlg.Controls().Visible(ctl::kPhraseList));
-    EXPECT_EQ(Var("m_InsertSMSMode"), "true");
+    ASSERT_EQ(opened, &page);
     EXPECT_EQ(Action(), "【插入文字】 ");
+    Doc().submitted = true;
+    opened->InsertPhrase("节日快乐");
+    EXPECT_EQ(dlg.Controls().Text(ctl::kMmsTextEditor), "节日快乐");  // the hint is gone
+    EXPECT_FALSE(Doc().submitted);
+    EXPECT_TRUE(Doc().textChanged);
+
+    Cmd("IDF_SENDSMS");
+    ui.menuAnswers = {5133};
+    Cmd("IDF_INSERTTEXT");
+    ASSERT_EQ(opened, &sms);
+    opened->InsertPhrase("短信");
+    EXPECT_EQ(sms.text, "短信");
 }
 
 TEST_F(MmsPageTest, DocumentAndPictureSettingCommandsReportOnTheStatusLine) {

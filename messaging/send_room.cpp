@@ -1,0 +1,25 @@
+#include "messaging/send_room.h"
+
+#include "shell/balance_queries.h"
+#include "shell/tarvex_dlg.h"
+
+namespace mervane {
+
+void SendRoom::OnStartBalances() {
+    m_balances.QueryMMSBalance(false);
+    m_balances.QuerySMSBalance(false);
+}
+
+void SendRoom::OnCommand(std::string_view command, std::string_view) {
+    if (command == "IDF_SMSACCOUNTVERIFY")
+        Report(m_balances.QuerySMSBalance(false));
+    else if (command == "IDF_MMSACCOUNTVERIFY")
+        Report(m_balances.QueryMMSBalance(false));
+}
+
+void SendRoom::Report(bool found) {
+    m_dlg.GetUi().MessageBox(found ? "查询余额成功！" : "查询余额失败！", MsgButtons::Ok,
+                             MsgIcon::None);
+}
+
+}  // namespace mervane
