@@ -39,6 +39,7 @@ protected:
         ::setenv("XDG_DATA_HOME", (folder.Path() / "trash-home").c_str(), 1);
         ui.Register("hal", "1", "1");
         ASSERT_TRUE(dlg.OnInitDialog());
+        dlg.OnMovieCommand("IDF_SENDMMS", "");  // the status line shows the page being shown
         commands.NewMMSDocument();
     }
     void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }

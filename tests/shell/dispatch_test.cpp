@@ -70,6 +70,12 @@ TEST_F(DispatchTest, PageCommandsSwitchControlsAndStatus) {
     EXPECT_TRUE(dlg.Controls().Visible(ctl::kSendRecordList));
     EXPECT_FALSE(dlg.Controls().Visible(ctl::kRecvList));
     EXPECT_EQ(dlg.Movie().Variable("StatusInfo1"), "点击鼠标右键，执行更多任务...");
+
+    // A send page's status written while another page is shown waits for its page.
+    dlg.SetMMSStatus("插入图片");
+    EXPECT_EQ(dlg.Movie().Variable("StatusInfo1"), "点击鼠标右键，执行更多任务...");
+    Cmd("IDF_SENDMMS");
+    EXPECT_EQ(dlg.Movie().Variable("StatusInfo1"), "插入图片");
 }
 
 TEST_F(DispatchTest, CommandsReachTheirRoomsExactlyAsWritten) {
