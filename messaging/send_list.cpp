@@ -15,7 +15,8 @@ namespace {
 template <std::size_t N>
 void CopyField(char (&field)[N], std::string_view text) {
     const std::string_view cut = gbk::CutBytes(text, N - 1);
-    std::memcpy(field, cut.data(), cut.size());
+    // An empty view may carry no data pointer at all, which memcpy must never be given.
+    if (!cut.empty()) std::memcpy(field, cut.data(), cut.size());
     field[cut.size()] = '\0';
 }
 
