@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "channels/answer_text.h"
+#include "common/file_names.h"
 #include "common/gbk.h"
 #include "common/numbers.h"
 
@@ -19,7 +20,7 @@ bool TooLarge(const MMSPackage& package) {
         for (const std::string* path : {&frame.imagePath, &frame.soundPath, &frame.textPath}) {
             if (path->empty()) continue;
             std::error_code error;
-            auto size = std::filesystem::file_size(*path, error);
+            auto size = std::filesystem::file_size(files::FsPath(*path), error);
             if (!error && size > CCellhttp::kMaxMediaBytes) return true;
         }
     }

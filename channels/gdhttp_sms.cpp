@@ -8,6 +8,7 @@
 
 #include "channels/answer_text.h"
 #include "common/digest.h"
+#include "common/file_names.h"
 #include "common/gbk.h"
 #include "common/numbers.h"
 #include "common/timestamp.h"
@@ -30,7 +31,7 @@ std::optional<int> NumberAfter(std::string_view text, std::string_view marker,
 
 // The ZIP's bytes as "%02X" per byte, read in pieces of 4096 bytes.
 std::optional<std::string> HexOfFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(files::FsPath(path), std::ios::binary);
     if (!file) return std::nullopt;
     std::string hex;
     char piece[4096];

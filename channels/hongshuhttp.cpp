@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "channels/answer_text.h"
+#include "common/file_names.h"
 #include "common/numbers.h"
 
 namespace mervane {
@@ -154,7 +155,7 @@ int CHongshuhttp::UploadMMS(const std::string& documentPath, const std::string&,
         const PackageFrame& frame = m_package.Frame(i);
         for (const std::string* path : {&frame.imagePath, &frame.textPath, &frame.soundPath}) {
             std::error_code error;
-            if (!path->empty() && std::filesystem::file_size(*path, error) > kMaxMediaBytes &&
+            if (!path->empty() && std::filesystem::file_size(files::FsPath(*path), error) > kMaxMediaBytes &&
                 !error) {
                 errorText = "内存空间不够！";
                 return 1;

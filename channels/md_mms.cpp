@@ -7,6 +7,7 @@
 #include "channels/received_buffer.h"
 #include "channels/soap_adapter_util.h"
 #include "common/digest.h"
+#include "common/file_names.h"
 #include "common/numbers.h"
 #include "common/timestamp.h"
 
@@ -119,7 +120,7 @@ int CMdMMS::SubmitMMS(const std::string& documentPath, const std::string& sendTi
         const PackageFrame& frame = m_package.Frame(i);
         for (const std::string* path : {&frame.textPath, &frame.imagePath, &frame.soundPath}) {
             std::error_code error;
-            if (!path->empty() && std::filesystem::file_size(*path, error) > kMaxPartBytes &&
+            if (!path->empty() && std::filesystem::file_size(files::FsPath(*path), error) > kMaxPartBytes &&
                 !error) {
                 errorText = "内存空间不够！";
                 return 1;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/file_names.h"
 #include "common/files.h"
 #include "common/numbers.h"
 
@@ -27,12 +28,12 @@ void Pause(int ms) {
 
 int ReadPackageFile(MMSPackage& package, std::string& bytes) {
     std::error_code error;
-    (void)std::filesystem::file_size(package.ZipPath(), error);
+    (void)std::filesystem::file_size(files::FsPath(package.ZipPath()), error);
     if (error) {
         package.DeletePackageFiles();
         return 4;
     }
-    auto read = files::ReadFile(package.ZipPath());
+    auto read = files::ReadFile(files::FsPath(package.ZipPath()));
     if (!read) {
         package.DeletePackageFiles();
         return 5;
