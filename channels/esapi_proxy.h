@@ -54,6 +54,9 @@ public:
     static std::string ErrorText(int code);
     void ShowError(int code);
 
+    // The buffer the library's callback fills.
+    ReceivedBuffer& Buffer() { return m_buffer; }
+
     // The reply callback's rule: stores an entry only when flag is given and nonzero, and only
     // while the buffer holds fewer than kReplyLimit entries.
     static void StoreReply(ReceivedBuffer& buffer, const char* mobile, const char* content,

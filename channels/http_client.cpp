@@ -1,5 +1,7 @@
 #include "channels/http_client.h"
 
+#include "channels/exchange_trace.h"
+
 #include <curl/curl.h>
 #include <iconv.h>
 #include <time.h>
@@ -299,6 +301,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) {
         response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
     // The error buffer lives on this stack frame only.
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    ExchangeTrace::Note(response);
     return response;
 }
 

@@ -57,6 +57,8 @@ public:
     // shell (system page): settings come by option on the command line.
     bool ProxyDialog(ProxyForm&) override { return false; }
     ForwardChoice ForwardDialog(ForwardForm&) override { return ForwardChoice::Exit; }
+    // messaging (send): progress goes to standard error through the send host.
+    bool SendProgress(const std::string&, std::size_t, std::size_t) override { return true; }
 
 private:
     std::vector<std::string> m_messages;

@@ -225,6 +225,11 @@ public:
     // shell (system page): the proxy dialog, false when cancelled; the forwarding dialog.
     virtual bool ProxyDialog(ProxyForm& form) = 0;
     virtual ForwardChoice ForwardDialog(ForwardForm& form) = 0;
+
+    // messaging (send): the busy window of a send, with "(done/total)" after the text and a
+    // Stop button; the window keeps painting and taking clicks while a send runs. False once
+    // the user pressed Stop. HideBusy closes it.
+    virtual bool SendProgress(const std::string& text, std::size_t done, std::size_t total) = 0;
 };
 
 }  // namespace mervane

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QPushButton>
 
 #include "gui/dialog_parts.h"
 
@@ -32,6 +33,18 @@ void CInitDevice::Show(const QString& text) {
 }
 
 void CInitDevice::Hide() { hide(); }
+
+void CInitDevice::EnableStop() {
+    auto* stop = new QPushButton(QStringLiteral("停止发送"), this);
+    stop->adjustSize();
+    stop->move(width() - stop->width() - 8, height() - stop->height() - 8);
+    connect(stop, &QPushButton::clicked, this, [this, stop] {
+        m_stopRequested = true;
+        stop->setText(QStringLiteral("正在停止..."));
+        stop->setEnabled(false);
+    });
+    stop->show();
+}
 
 void CInitDevice::paintEvent(QPaintEvent*) {
     QFont font;

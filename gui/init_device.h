@@ -17,6 +17,9 @@ public:
     void Show(const QString& text);
     void Hide();
     QString Text() const { return m_text; }
+    // A send's busy window: a Stop button that asks the send to end after its current batch.
+    void EnableStop();
+    bool StopRequested() const { return m_stopRequested; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +27,7 @@ protected:
 private:
     QPixmap m_background;
     QString m_text;
+    bool m_stopRequested = false;
 };
 
 }  // namespace mervane

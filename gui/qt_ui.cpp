@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -276,5 +277,17 @@ void QtUi::NumberReportDialog(const NumberReportForm& form) {
 bool QtUi::ProxyDialog(ProxyForm& form) { return CSetProxy::Run(&m_window, form); }
 
 ForwardChoice QtUi::ForwardDialog(ForwardForm& form) { return CSettransfer::Run(&m_window, form); }
+
+bool QtUi::SendProgress(const std::string& text, std::size_t done, std::size_t total) {
+    if (!m_busy) {
+        ShowBusy(text);
+        m_busy->EnableStop();
+    }
+    m_busy->Show(FromGbk(text) + QString("(%1/%2)").arg(done).arg(total));
+    // The window paints and takes the Stop click; the main window drops the commands that
+    // arrive meanwhile.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !m_busy->StopRequested();
+}
 
 }  // namespace mervane

@@ -62,6 +62,8 @@ public:
     // shell (system page).
     bool ProxyDialog(ProxyForm& form) override;
     ForwardChoice ForwardDialog(ForwardForm& form) override;
+    // messaging (send).
+    bool SendProgress(const std::string& text, std::size_t done, std::size_t total) override;
 
 private:
     MainWindow& m_window;

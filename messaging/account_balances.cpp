@@ -3,6 +3,7 @@
 #include "channels/channel_balance.h"
 #include "channels/provider_channels.h"
 #include "channels/soap_adapter_util.h"
+#include "messaging/adapter_account_of.h"
 #include "shell/channel_account.h"
 #include "shell/tarvex_dlg.h"
 
@@ -28,16 +29,7 @@ std::optional<std::int64_t> AccountBalances::Retried(const Query& query) {
 
 AdapterAccount AccountBalances::AccountFor(const std::string& bareName, const std::string& password,
                                            const std::string& extraField) const {
-    // Both kinds ask the Imobile platform's SMS service, with its ids from the settings; an
-    // account name that carries "corporation id,product id" as its extra field overrides them.
-    const StartSettings& settings = m_dlg.Settings();
-    AdapterAccount account{bareName, password, extraField, settings.scorpIdSms, settings.sprdIdSms};
-    if (!extraField.empty()) {
-        const std::size_t comma = extraField.find(',');
-        account.corpId = extraField.substr(0, comma);
-        if (comma != std::string::npos) account.prdId = extraField.substr(comma + 1);
-    }
-    return account;
+    return AdapterAccountOf(m_dlg.Settings(), bareName, password, extraField);
 }
 
 void AccountBalances::ShowSms(bool normal, const std::string& balance) {

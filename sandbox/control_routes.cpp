@@ -92,8 +92,11 @@ Answer SetFaultRoute(SandboxServer& sandbox, const Call& call) {
     fault.malformed = Field(call, "malformed") == "1";
     fault.truncated = Field(call, "truncated") == "1";
     fault.refusal = gbk::FromUtf8(Field(call, "refusal"));
+    fault.drop = Field(call, "drop") == "1";
+    fault.after = LeadingInt(Field(call, "after"));
+    fault.rate = LeadingInt(Field(call, "rate"));
     if (fault.status == 0 && fault.delayMs == 0 && !fault.malformed && !fault.truncated &&
-        fault.refusal.empty()) {
+        fault.refusal.empty() && !fault.drop && fault.after <= 0 && fault.rate <= 0) {
         sandbox.ClearFault(provider);
         return Plain(200, "cleared");
     }

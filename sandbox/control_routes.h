@@ -13,7 +13,10 @@ namespace mervane::sandbox {
 //   POST /report   provider, account (optional), sequence, mobile, state (DELIVRD),
 //                  submit, done (yyMMddHHmm; now)
 //   POST /account  provider, name, password, serviceid (optional), balance
-//   POST /fault    provider, status, delay (ms), malformed (1), truncated (1), refusal;
+//   POST /fault    provider, status, delay (ms), malformed (1), truncated (1), refusal,
+//                  drop (1: serve, then close the connection with the answer cut off),
+//                  after (N: the fault acts once N more submissions have been accepted),
+//                  rate (R: beyond R requests a second are answered 503, not served);
 //                  no fault field clears the provider's fault
 //   GET  /journal  one tab-separated line per accepted submission
 //   GET  /balance  provider, name

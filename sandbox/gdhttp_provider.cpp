@@ -74,7 +74,7 @@ Answer Firewall(SandboxServer& sandbox, const Call& call) {
         case SandboxServer::Outcome::Accepted:
             return SmsResponse(0, submission.messageId);
         case SandboxServer::Outcome::NoBalance:
-            return SmsResponse(5, "");
+            return SmsResponse(6, "");  // 5 is a wrong password
         case SandboxServer::Outcome::NoAccount:
             break;
     }

@@ -48,7 +48,8 @@ Answer SmsSend(SandboxServer& sandbox, const Call& call) {
         case SandboxServer::Outcome::Accepted:
             return Text("0#" + std::to_string(submission.numbers.size()));
         case SandboxServer::Outcome::NoBalance:
-            return Text("-11");
+            // The SMS service's own code; -11 is the MMS service's.
+            return Text("100");
         case SandboxServer::Outcome::NoAccount:
             break;
     }

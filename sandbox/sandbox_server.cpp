@@ -92,6 +92,16 @@ std::string LoggedTarget(const std::string& target, bool passwordInPath) {
     return out;
 }
 
+// Sends the status line and headers of the answer, announcing its whole body (at least one
+// byte), and then closes the connection without any of it: the client sent its request and
+// gets no complete answer.
+void CutOff(const Answer& answer, httplib::Response& response) {
+    response.status = answer.status;
+    response.set_content_provider(
+        std::max<std::size_t>(answer.body.size(), 1), answer.contentType,
+        [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+}
+
 // Hands out at most max queued entries meant for the account (or for any account), oldest
 // first, and removes them from the queue.
 template <class Queue>
@@ -359,7 +369,14 @@ void SandboxServer::Serve(std::size_t index, const httplib::Request& request,
         call.contentType.empty()) {
         call.form = ParseFields(call.body);
     }
-    call.fault = FaultFor(call.provider);
+    if (!WithinRate(call.provider)) {
+        response.status = 503;
+        response.set_content("too many requests", "text/plain");
+        Log(where + " " + call.provider + "/" + call.server + " " + request.method + " " +
+            LoggedTarget(request.target, found->passwordInPath) + " -> 503 (rate limit)");
+        return;
+    }
+    call.fault = FaultInEffect(call.provider);
 
     if (call.fault.delayMs > 0) Wait(call.fault.delayMs);
     Answer answer;
@@ -371,11 +388,42 @@ void SandboxServer::Serve(std::size_t index, const httplib::Request& request,
         if (call.fault.malformed) answer.body = kMalformed;
         if (call.fault.truncated) answer.body.resize(answer.body.size() / 2);
     }
-    response.status = answer.status;
-    response.set_content(answer.body, answer.contentType.c_str());
+    if (call.fault.drop) {
+        CutOff(answer, response);
+    } else {
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType.c_str());
+    }
     Log(where + " " + call.provider + "/" + call.server + " " + request.method + " " +
         LoggedTarget(request.target, found->passwordInPath) + " -> " +
-        std::to_string(answer.status));
+        std::to_string(answer.status) + (call.fault.drop ? " (dropped)" : ""));
+}
+
+bool SandboxServer::WithinRate(const std::string& provider) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_faults.find(provider);
+    if (it == m_faults.end() || it->second.fault.rate <= 0) return true;
+    FaultState& state = it->second;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    while (!state.served.empty() && now - state.served.front() >= 1000) {
+        state.served.pop_front();
+    }
+    if (state.served.size() >= static_cast<std::size_t>(state.fault.rate)) return false;
+    state.served.push_back(now);
+    return true;
+}
+
+Fault SandboxServer::FaultInEffect(const std::string& provider) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_faults.find(provider);
+    if (it == m_faults.end()) return Fault();
+    auto accepted = m_accepted.find(provider);
+    const std::uint64_t count = accepted == m_accepted.end() ? 0 : accepted->second;
+    const Fault& fault = it->second.fault;
+    const std::uint64_t since = count - it->second.acceptedBefore;
+    return since < static_cast<std::uint64_t>(std::max(fault.after, 0)) ? Fault() : fault;
 }
 
 void SandboxServer::AddAccount(const std::string& provider, Account account) {
@@ -411,6 +459,7 @@ SandboxServer::Outcome SandboxServer::Accept(Submission& submission) {
         auto count = static_cast<std::int64_t>(submission.numbers.size());
         if (a->second.balance < count) return Outcome::NoBalance;
         a->second.balance -= count;
+        ++m_accepted[submission.provider];
         if (submission.messageId.empty()) submission.messageId = std::to_string(m_nextId++);
         submission.receivedAt = timestamp::Now14();
         m_journal.push_back(submission);
@@ -478,7 +527,11 @@ std::size_t SandboxServer::PendingReports(const std::string& provider) const {
 
 void SandboxServer::SetFault(const std::string& provider, Fault fault) {
     std::lock_guard lock(m_mutex);
-    m_faults[provider] = std::move(fault);
+    FaultState state;
+    state.fault = std::move(fault);
+    auto accepted = m_accepted.find(provider);
+    state.acceptedBefore = accepted == m_accepted.end() ? 0 : accepted->second;
+    m_faults[provider] = std::move(state);
 }
 
 void SandboxServer::ClearFault(const std::string& provider) {
@@ -494,7 +547,7 @@ void SandboxServer::ClearFaults() {
 Fault SandboxServer::FaultFor(const std::string& provider) const {
     std::lock_guard lock(m_mutex);
     auto it = m_faults.find(provider);
-    return it == m_faults.end() ? Fault() : it->second;
+    return it == m_faults.end() ? Fault() : it->second.fault;
 }
 
 }  // namespace mervane::sandbox

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -95,16 +96,30 @@ public:
     std::size_t PendingReplies(const std::string& provider) const;
     std::size_t PendingReports(const std::string& provider) const;
 
+    // Setting a fault starts its counts afresh: the submissions `after` waits for and the
+    // requests of the current second that `rate` allows.
     void SetFault(const std::string& provider, Fault fault);
     void ClearFault(const std::string& provider);
     void ClearFaults();
+    // The fault as it was set (whether or not `after` lets it act yet).
     Fault FaultFor(const std::string& provider) const;
 
 private:
     struct Listener;
     using ServerKey = std::pair<std::string, std::string>;
 
+    // A provider's fault with the counts behind `after` and `rate`.
+    struct FaultState {
+        Fault fault;
+        std::uint64_t acceptedBefore = 0;  // the provider's accepted submissions when it was set
+        std::deque<std::int64_t> served;   // steady-clock ms of the requests of the last second
+    };
+
     void Serve(std::size_t listener, const httplib::Request& request, httplib::Response& response);
+    // Whether the provider's rate limit lets one more request through now; counts it if so.
+    bool WithinRate(const std::string& provider);
+    // The fault a request of the provider meets now: none while `after` still waits.
+    Fault FaultInEffect(const std::string& provider) const;
     void Log(const std::string& line) const;
     // Sleeps up to ms unless Stop comes first.
     void Wait(int ms);
@@ -122,7 +137,8 @@ private:
     std::vector<Submission> m_journal;
     std::map<std::string, std::vector<Reply>> m_replies;
     std::map<std::string, std::vector<Report>> m_reports;
-    std::map<std::string, Fault> m_faults;
+    std::map<std::string, FaultState> m_faults;
+    std::map<std::string, std::uint64_t> m_accepted;  // submissions accepted per provider
     std::uint64_t m_nextId = 1;
     std::atomic<bool> m_running{false};
 

@@ -55,6 +55,15 @@ struct Fault {
     bool malformed = false;  // answer text without any of the provider's markers
     bool truncated = false;  // the proper answer cut to half its length
     std::string refusal;     // refuse every submission with this provider code or text
+    // Serve the request (a submission is journaled and charged), then send only the status
+    // line and headers, which announce a body that never comes, and close the connection.
+    bool drop = false;
+    // The members above take effect once this many submissions of the provider have been
+    // accepted since the fault was set; until then its requests are served normally.
+    int after = 0;
+    // Requests to the provider beyond this many within one second are answered 503 and not
+    // served. Counts from the moment the fault is set, whatever `after` says.
+    int rate = 0;
 };
 
 // Request fields, percent-decoded ('+' as space), in order of appearance.

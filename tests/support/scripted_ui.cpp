@@ -136,6 +136,12 @@ bool ScriptedUi::ProxyDialog(ProxyForm& form) {
     return step(form);
 }
 
+bool ScriptedUi::SendProgress(const std::string& text, std::size_t done, std::size_t total) {
+    busyTexts.push_back(text);
+    sendProgress.emplace_back(done, total);
+    return stopAt == 0 || done < stopAt;
+}
+
 ForwardChoice ScriptedUi::ForwardDialog(ForwardForm& form) {
     forwardShown.push_back(form);
     if (forwardScript.empty()) return ForwardChoice::Exit;

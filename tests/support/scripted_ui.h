@@ -129,6 +129,10 @@ public:
     std::vector<ForwardForm> forwardShown;
     bool ProxyDialog(ProxyForm& form) override;
     ForwardChoice ForwardDialog(ForwardForm& form) override;
+    // messaging (send): the progress shown; Stop is pressed once done reaches stopAt (0: never).
+    std::vector<std::pair<std::size_t, std::size_t>> sendProgress;
+    std::size_t stopAt = 0;
+    bool SendProgress(const std::string& text, std::size_t done, std::size_t total) override;
 
     // Script helpers.
     void Login(const std::string& name, const std::string& password);

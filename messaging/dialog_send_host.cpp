@@ -1,0 +1,62 @@
+#include "messaging/dialog_send_host.h"
+
+#include "channels/provider_channels.h"
+#include "messaging/adapter_account_of.h"
+#include "shell/tarvex_dlg.h"
+
+namespace mervane {
+
+DialogSendHost::DialogSendHost(CTarvexDlg& dlg, ProviderChannels& channels)
+    : m_dlg(dlg), m_calls(channels.Settings(), dlg.ProgramFolder(), &channels.Sdk()) {}
+
+Ui& DialogSendHost::GetUi() { return m_dlg.GetUi(); }
+
+const std::filesystem::path& DialogSendHost::ProgramFolder() const {
+    return m_dlg.ProgramFolder();
+}
+
+std::string DialogSendHost::AccountName(AccountKind kind) {
+    if (kind == AccountKind::Mms) {
+        AccountSettings* accounts = m_dlg.System().Accounts();
+        return accounts ? accounts->MmsAccount() : std::string();
+    }
+    UserSession* session = m_dlg.Session();
+    return session ? session->User().record.smsAccount : std::string();
+}
+
+std::string DialogSendHost::Password(AccountKind kind) {
+    if (kind == AccountKind::Mms) {
+        AccountSettings* accounts = m_dlg.System().Accounts();
+        return accounts ? accounts->MmsPassword() : std::string();
+    }
+    UserSession* session = m_dlg.Session();
+    return session ? session->User().record.smsPassword : std::string();
+}
+
+std::string DialogSendHost::Extension(AccountKind kind) {
+    ConfigStore* config = m_dlg.Config();
+    if (!config) return {};
+    const ExtensionChannel channel = config->ReadExtensionChannel();
+    return kind == AccountKind::Sms ? channel.smsAddr : channel.mmsAddr;
+}
+
+std::optional<AdapterAccount> DialogSendHost::Account(const std::string& accountName,
+                                                      AccountKind kind) {
+    if (accountName.empty() || accountName != AccountName(kind)) return std::nullopt;
+    const ChannelAccount parsed = ParseChannelAccount(accountName, kind);
+    return AdapterAccountOf(m_dlg.Settings(), parsed.bareName, Password(kind), parsed.extraField);
+}
+
+std::string DialogSendHost::LookupContactName(const std::string& number) {
+    return m_lookup ? m_lookup(number) : std::string();
+}
+
+void DialogSendHost::RecordWritten(const RecordWriter::Result& record) {
+    if (m_sink) m_sink(record);
+}
+
+bool DialogSendHost::Progress(std::size_t done, std::size_t total) {
+    return m_dlg.GetUi().SendProgress("正在提交数据，请稍候...", done, total);
+}
+
+}  // namespace mervane

@@ -1,0 +1,362 @@
+#include "messaging/send_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace mervane {
+
+namespace {
+
+constexpr const char* kMagic = "MERVANE-SEND-JOURNAL 1";
+constexpr const char* kExtension = ".journal";
+
+// Fields are separated by TAB and lines end in LF; inside a field those and the backslash are
+// written as escapes. Texts are GBK, whose trail bytes are never one of them.
+std::string Escape(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (char c : field) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            out += field[i];
+            continue;
+        }
+        switch (field[++i]) {
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            default: out += field[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Split(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(Unescape(line.substr(start, tab - start)));
+        if (tab == std::string_view::npos) break;
+        start = tab + 1;
+    }
+    return fields;
+}
+
+template <typename... Fields>
+std::string Line(const Fields&... fields) {
+    std::string line;
+    ((line += Escape(fields), line += '\t'), ...);
+    line.back() = '\n';
+    return line;
+}
+
+long long Number(const std::string& text, long long fallback = -1) {
+    long long value = fallback;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+const char* OutcomeName(CallOutcome outcome) {
+    switch (outcome) {
+        case CallOutcome::Accepted: return "accepted";
+        case CallOutcome::Refused: return "refused";
+        case CallOutcome::Unreached: return "unreached";
+        case CallOutcome::Unknown: break;
+    }
+    return "unknown";
+}
+
+std::optional<CallOutcome> OutcomeOf(const std::string& name) {
+    for (CallOutcome outcome : {CallOutcome::Accepted, CallOutcome::Refused,
+                                CallOutcome::Unreached, CallOutcome::Unknown})
+        if (name == OutcomeName(outcome)) return outcome;
+    return std::nullopt;
+}
+
+const char* TypeName(SendPlan::Type type) {
+    switch (type) {
+        case SendPlan::Type::Sms: return "sms";
+        case SendPlan::Type::PersonalSms: return "personal-sms";
+        case SendPlan::Type::Mms: return "mms";
+        case SendPlan::Type::PersonalMms: break;
+    }
+    return "personal-mms";
+}
+
+std::optional<SendPlan::Type> TypeOf(const std::string& name) {
+    for (auto type : {SendPlan::Type::Sms, SendPlan::Type::PersonalSms, SendPlan::Type::Mms,
+                      SendPlan::Type::PersonalMms})
+        if (name == TypeName(type)) return type;
+    return std::nullopt;
+}
+
+std::string Now14() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool IsUnknown(const SendJournal::Batch& batch) {
+    return batch.started && (!batch.outcome || *batch.outcome == CallOutcome::Unknown);
+}
+
+}  // namespace
+
+std::size_t SendJournal::State::Submitted() const {
+    std::size_t count = 0;
+    for (const Batch& batch : batches)
+        if (batch.outcome == CallOutcome::Accepted) count += batch.range.Count();
+    return count;
+}
+
+std::size_t SendJournal::State::Unknown() const {
+    std::size_t count = 0;
+    for (const Batch& batch : batches)
+        if (IsUnknown(batch)) count += batch.range.Count();
+    return count;
+}
+
+std::size_t SendJournal::State::Pending() const {
+    std::size_t count = 0;
+    for (const Batch& batch : batches)
+        if (!batch.started || batch.outcome == CallOutcome::Refused ||
+            batch.outcome == CallOutcome::Unreached)
+            count += batch.range.Count();
+    return count;
+}
+
+std::filesystem::path SendJournal::Folder(const std::filesystem::path& programFolder) {
+    return programFolder / "SendJournal";
+}
+
+SendJournal::State SendJournal::Fresh(const SendPlan& plan) {
+    State state;
+    state.plan = plan;
+    for (const BatchRange& range : plan.Batches()) state.batches.push_back({range});
+    state.stamp = Now14();
+    return state;
+}
+
+SendJournal::SendJournal(std::filesystem::path file, int fd) : m_file(std::move(file)), m_fd(fd) {}
+
+SendJournal::~SendJournal() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+std::unique_ptr<SendJournal> SendJournal::Create(const std::filesystem::path& programFolder,
+                                                 const SendPlan& plan, std::string& error) {
+    const std::filesystem::path folder = Folder(programFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    ::chmod(folder.c_str(), 0700);
+    const std::string stamp = Now14();
+    int fd = -1;
+    std::filesystem::path file;
+    for (int k = 0; fd < 0 && k < 1000; ++k) {
+        file = folder / (stamp + "-" + std::to_string(::getpid()) + "-" + std::to_string(k) +
+                         kExtension);
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    // The whole plan in one write, then its closing line: a plan cut by a crash has no
+    // "planned" line and reads as a send that never began.
+    std::string bytes = std::string(kMagic) + "\n";
+    bytes += Line(std::string("plan"), std::string(TypeName(plan.type)),
+                  std::to_string(plan.channel), plan.account, plan.time, plan.ext,
+                  std::to_string(plan.sendType), std::to_string(plan.batchSize), plan.recordTime,
+                  std::string(plan.recordsMsgid ? "1" : "0"), std::to_string(plan.mmsSizeTenthsKb),
+                  std::to_string(plan.frame), stamp);
+    bytes += Line(std::string("text"), plan.text);
+    bytes += Line(std::string("document"), plan.document);
+    for (const SendEntry& entry : plan.entries)
+        bytes += Line(std::string("entry"), entry.number, entry.name, entry.text);
+    bytes += Line(std::string("planned"), std::to_string(plan.entries.size()));
+    auto journal = std::unique_ptr<SendJournal>(new SendJournal(file, fd));
+    if (!WriteAll(fd, bytes) || ::fdatasync(fd) != 0) {
+        error = std::strerror(errno);
+        journal.reset();
+        std::filesystem::remove(file, ec);
+        return nullptr;
+    }
+    return journal;
+}
+
+std::unique_ptr<SendJournal> SendJournal::Open(const std::filesystem::path& file,
+                                               std::string& error) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    auto journal = std::unique_ptr<SendJournal>(new SendJournal(file, fd));
+    // A crash may have torn the last line: end it, so the next line does not join it.
+    char last = '\n';
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n' &&
+        !journal->Append("\n")) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    return journal;
+}
+
+bool SendJournal::Append(const std::string& line) {
+    return m_fd >= 0 && WriteAll(m_fd, line) && ::fdatasync(m_fd) == 0;
+}
+
+bool SendJournal::Intent(std::size_t batch, const std::string& account, int channel) {
+    return Append(Line(std::string("intent"), std::to_string(batch), account,
+                       std::to_string(channel)));
+}
+
+bool SendJournal::Outcome(std::size_t batch, const CallResult& result) {
+    return Append(Line(std::string("outcome"), std::to_string(batch),
+                       std::string(OutcomeName(result.outcome)), std::to_string(result.code),
+                       result.messageId));
+}
+
+bool SendJournal::Recorded(std::size_t batch, const std::string& recordFile) {
+    return Append(Line(std::string("record"), std::to_string(batch), recordFile));
+}
+
+bool SendJournal::Finish(End end) {
+    return Append(Line(std::string("end"), std::string(end == End::Done ? "done" : "abandoned")));
+}
+
+std::optional<SendJournal::State> SendJournal::Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string bytes = buffer.str();
+
+    State state;
+    bool planned = false;
+    std::size_t start = 0;
+    bool first = true;
+    // Only whole lines count: a crash may leave the last one torn.
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view line(bytes.data() + start, end - start);
+        if (first) {
+            if (line != kMagic) return std::nullopt;
+            first = false;
+            continue;
+        }
+        const std::vector<std::string> f = Split(line);
+        const std::string& key = f[0];
+        if (!planned) {
+            SendPlan& plan = state.plan;
+            if (key == "plan" && f.size() >= 13) {
+                const auto type = TypeOf(f[1]);
+                if (!type) return std::nullopt;
+                plan.type = *type;
+                plan.channel = static_cast<int>(Number(f[2]));
+                plan.account = f[3];
+                plan.time = f[4];
+                plan.ext = f[5];
+                plan.sendType = static_cast<int>(Number(f[6], 1));
+                plan.batchSize = static_cast<std::size_t>(std::max(Number(f[7], 1), 1LL));
+                plan.recordTime = f[8];
+                plan.recordsMsgid = f[9] == "1";
+                plan.mmsSizeTenthsKb = Number(f[10], 0);
+                plan.frame = static_cast<int>(Number(f[11], -1));
+                state.stamp = f[12];
+            } else if (key == "text" && f.size() >= 2) {
+                plan.text = f[1];
+            } else if (key == "document" && f.size() >= 2) {
+                plan.document = f[1];
+            } else if (key == "entry" && f.size() >= 4) {
+                plan.entries.push_back({f[1], f[2], f[3]});
+            } else if (key == "planned" && f.size() >= 2 &&
+                       Number(f[1]) == static_cast<long long>(plan.entries.size())) {
+                planned = true;
+                for (const BatchRange& range : plan.Batches()) state.batches.push_back({range});
+            } else {
+                return std::nullopt;
+            }
+            continue;
+        }
+        const long long index = f.size() >= 2 ? Number(f[1]) : -1;
+        Batch* batch = index >= 0 && index < static_cast<long long>(state.batches.size())
+                           ? &state.batches[static_cast<std::size_t>(index)]
+                           : nullptr;
+        if (key == "intent" && batch && f.size() >= 4) {
+            batch->started = true;
+            batch->outcome.reset();
+            batch->account = f[2];
+            batch->channel = static_cast<int>(Number(f[3], 0));
+        } else if (key == "outcome" && batch && f.size() >= 5) {
+            batch->outcome = OutcomeOf(f[2]);
+            batch->code = static_cast<int>(Number(f[3], 0));
+            batch->messageId = f[4];
+        } else if (key == "record" && batch && f.size() >= 3) {
+            batch->record = f[2];
+        } else if (key == "end" && f.size() >= 2) {
+            state.end = f[1] == "done" ? End::Done : End::Abandoned;
+        }
+    }
+    if (!planned) return std::nullopt;
+    return state;
+}
+
+std::vector<std::filesystem::path> SendJournal::Unfinished(
+    const std::filesystem::path& programFolder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(Folder(programFolder), ec)) {
+        if (item.path().extension() != kExtension) continue;
+        const auto state = Read(item.path());
+        if (state && !state->end) files.push_back(item.path());
+    }
+    // Names begin with the time of the send.
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace mervane

@@ -1,0 +1,166 @@
+#include "channels/channel_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/gbk.h"
+#include "sandbox/http_mms_providers.h"
+#include "sandbox/http_sms_providers.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/soap_services.h"
+#include "tests/support/program_folder.h"
+
+// What a send learns from one provider call when the provider misbehaves: the sandbox's
+// faults through the real adapters, and each provider's refusal of an exhausted balance.
+namespace mervane {
+namespace {
+
+constexpr const char* kAccount = "acct";
+constexpr const char* kPassword = "secret";
+constexpr const char* kNumbers = "13900000001,13900000002";
+
+class ChannelCallsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox::AddHttpSmsProviders(m_sandbox);
+        sandbox::AddHttpMmsProviders(m_sandbox);
+        sandbox::AddSoapServices(m_sandbox);
+        for (const auto& [provider, server] : m_sandbox.Servers())
+            m_sandbox.AddAccount(provider, {kAccount, kPassword, "", 10});
+        ASSERT_TRUE(m_sandbox.Start());
+        std::string ini;
+        std::string section;
+        for (const auto& [provider, server] : m_sandbox.Servers()) {
+            if (provider != section) ini += "[" + (section = provider) + "]\r\n";
+            ini += server +
+                   "=http://127.0.0.1:" + std::to_string(m_sandbox.Port(provider, server)) + "\r\n";
+        }
+        m_folder.Write("Parameter/providers.ini", ini);
+    }
+    void TearDown() override { m_sandbox.Stop(); }
+
+    CallResult Send(int channel) const {
+        ChannelCalls calls(ProviderSettings::InProgramFolder(m_folder.Path()), m_folder.Path(),
+                           nullptr);
+        // Qijitongxun keys its accounts by the service code.
+        const AdapterAccount account{kAccount, kPassword, kAccount, "corp", "prd"};
+        return calls.SubmitSms(channel, account, {kNumbers, "测试", "", ""});
+    }
+
+    sandbox::SandboxServer m_sandbox;
+    test::ProgramFolder m_folder;
+};
+
+const char* Name(CallOutcome outcome) {
+    switch (outcome) {
+        case CallOutcome::Accepted:
+            return "Accepted";
+        case CallOutcome::Refused:
+            return "Refused";
+        case CallOutcome::Unreached:
+            return "Unreached";
+        case CallOutcome::Unknown:
+            return "Unknown";
+    }
+    return "?";
+}
+
+// Channel 8 under each fault: whether the send may count the batch, resend it, or must leave
+// it as unknown, and whether the provider journaled it.
+TEST_F(ChannelCallsTest, FaultsGiveTheOutcomeTheJournalBearsOut) {
+    const std::string baixin = "CBaixinhttpSMS";
+    struct Case {
+        const char* name;
+        sandbox::Fault fault;
+        CallOutcome outcome;
+        bool journaled;
+    };
+    sandbox::Fault none;
+    sandbox::Fault drop;
+    drop.drop = true;
+    sandbox::Fault busy;
+    busy.status = 503;
+    sandbox::Fault broken;
+    broken.status = 500;
+    sandbox::Fault refusal;
+    refusal.refusal = "-3";
+    const Case cases[] = {
+        {"none", none, CallOutcome::Accepted, true},
+        {"drop", drop, CallOutcome::Unknown, true},
+        {"503", busy, CallOutcome::Unreached, false},
+        {"500", broken, CallOutcome::Unknown, false},
+        {"refusal", refusal, CallOutcome::Refused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sandbox.SetFault(baixin, c.fault);
+        const std::size_t before = m_sandbox.Journal().size();
+        const CallResult result = Send(8);
+        EXPECT_STREQ(Name(result.outcome), Name(c.outcome)) << "code " << result.code;
+        EXPECT_EQ(m_sandbox.Journal().size(), before + (c.journaled ? 1 : 0));
+    }
+
+    // The rate limit's 503 asks to come back later: nothing was taken.
+    sandbox::Fault limit;
+    limit.rate = 1;
+    m_sandbox.AddAccount(baixin, {kAccount, kPassword, "", 10});
+    m_sandbox.SetFault(baixin, limit);
+    const std::size_t before = m_sandbox.Journal().size();
+    EXPECT_STREQ(Name(Send(8).outcome), "Accepted");
+    EXPECT_STREQ(Name(Send(8).outcome), "Unreached");
+    EXPECT_EQ(m_sandbox.Journal().size(), before + 1);
+
+    // The second batch of a send fails when the provider goes away after the first.
+    sandbox::Fault afterOne;
+    afterOne.drop = true;
+    afterOne.after = 1;
+    m_sandbox.SetFault(baixin, afterOne);
+    EXPECT_STREQ(Name(Send(8).outcome), "Accepted");
+    EXPECT_STREQ(Name(Send(8).outcome), "Unknown");
+
+    // No listener at all: refused connection.
+    m_sandbox.Stop();
+    EXPECT_STREQ(Name(Send(8).outcome), "Unreached");
+}
+
+// A balance too small for the batch: every provider refuses with its own code, which the send
+// turns into its "balance exhausted" message, and nothing is journaled or charged.
+TEST_F(ChannelCallsTest, ExhaustedBalanceIsEachProvidersRefusal) {
+    struct Case {
+        int channel;
+        int code;
+        const char* text;  // where the adapter hands the provider's reason on (GBK)
+    };
+    const Case cases[] = {
+        {1, 3, ""},                // the platform's State
+        {2, 6, ""},                // "账户余额不足！"
+        {3, -13, ""},              // "账户余额不足！"
+        {4, -4, ""},               // "余额不足！"
+        {5, 100, ""},              // "余额不足！"
+        {7, 102, "余额不足"},      // the adapter's error text
+        {8, -6, ""},               // "账户余额不足！"
+        {9, -1, "余额不足"},       // the adapter's error text
+        {10, -8, ""},              // "余额不足！"
+        {12, 3, ""},               // "账户余额不足！"
+        {13, 2005, ""},            // no message of its own
+        {14, 1001, "余额不足！"},  // the reason in the id buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const std::string provider = ChannelCalls::AdapterName(c.channel, false);
+        m_sandbox.AddAccount(provider, {kAccount, kPassword, "", 1});
+        const CallResult result = Send(c.channel);
+        EXPECT_EQ(result.code, c.code) << gbk::ToUtf8(result.error);
+        EXPECT_STREQ(Name(result.outcome), "Refused");
+        if (*c.text) {
+            EXPECT_NE((result.error + result.providerText).find(c.text), std::string::npos)
+                << gbk::ToUtf8(result.error) << " / " << gbk::ToUtf8(result.providerText);
+        }
+        EXPECT_EQ(m_sandbox.Balance(provider, kAccount), 1);
+    }
+    EXPECT_TRUE(m_sandbox.Journal().empty());
+}
+
+}  // namespace
+}  // namespace mervane
