@@ -88,7 +88,7 @@ int RunSet(Invocation& invocation) {
         invocation.Print("sms-balance", std::to_string(*balance));
     if (auto balance = context->MmsBalance())
         invocation.Print("mms-balance", std::to_string(*balance));
-    for (const std::string& message : context->Messages()) invocation.Message(gbk::ToUtf8(message));
+    for (const std::string& message : context->Messages()) invocation.Message(message);
     return kExitDone;
 }
 

@@ -29,9 +29,12 @@ public:
     static std::unique_ptr<AccountContext> OpenForCommand(Invocation& invocation, int& exitCode);
 
     AccountSettings& Accounts() { return *m_accounts; }
+    Ui& GetUi() { return m_ui; }
+    ProviderChannels& Channels() { return m_channels; }
+    const std::filesystem::path& Home() const { return m_home; }
     ConfigStore& Config() { return m_config; }
     const UserRecord& Record() const { return m_session.User().record; }
-    // The messages the program would have shown in boxes (GBK), in order.
+    // The messages the program would have shown in boxes (UTF-8, as the console keeps them).
     const std::vector<std::string>& Messages() const { return m_ui.Messages(); }
     // The balance of the last query of each kind, nullopt when none succeeded.
     std::optional<std::int64_t> SmsBalance() const { return m_smsBalance; }

@@ -125,6 +125,9 @@ int RunCommand(const CommandSpec& command, Invocation& invocation);
 // The first line of a file without its line break (a password file); nullopt when it cannot
 // be read.
 std::optional<std::string> ReadFirstLine(const std::string& file);
+// A text file handed to the command line, as the core holds texts: UTF-8 (a BOM dropped) or
+// else GBK, into GBK with CR LF line breaks; nullopt when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::string& file);
 
 // Escapes backslash, TAB, CR and LF of a UTF-8 value as \\ \t \r \n.
 std::string EscapeValue(std::string_view utf8);

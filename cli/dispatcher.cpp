@@ -3,6 +3,8 @@
 #include <ostream>
 
 #include "cli/command_family.h"
+#include "common/files.h"
+#include "common/gbk.h"
 #include "shell/instance_lock.h"
 #include "shell/working_folders.h"
 
@@ -47,6 +49,40 @@ const CommandFamily* FamilyNamed(std::string_view name) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > bytes.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A text file as the core holds texts: GBK with CR LF line breaks.
+std::string TextOfFile(std::string bytes) {
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    const std::string text = IsUtf8(bytes) ? gbk::FromUtf8(bytes) : bytes;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadTextFile(const std::string& file) {
+    std::optional<std::string> bytes = files::ReadFile(std::filesystem::path(file));
+    if (!bytes) return std::nullopt;
+    return TextOfFile(std::move(*bytes));
+}
 
 std::optional<std::string> ReadFirstLine(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

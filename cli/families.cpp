@@ -9,6 +9,7 @@
 #include "cli/picture_commands.h"
 #include "cli/recipients_commands.h"
 #include "cli/records_commands.h"
+#include "cli/send_commands.h"
 #include "cli/settings_commands.h"
 #include "cli/sheet_commands.h"
 #include "cli/sms_commands.h"
@@ -32,6 +33,7 @@ const std::vector<CommandFamily>& Families() {
         SmsFamily(),
         AccountFamily(),   // shell (system page)
         SettingsFamily(),  // shell (system page)
+        SendFamily(),      // messaging (send)
     };
     return families;
 }

@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ForbiddenWords LoadForbidden(const fs::path& home) {
-    ForbiddenWords words;
-    if (words.Allocate()) words.Load(home / "Parameter" / "blackword.txt");
-    return words;
-}
-
 int Count(Invocation& invocation) {
     const std::string text = gbk::FromUtf8(invocation.Value("--text"));
     const sms_text::Measure measure = sms_text::IsDoubleByteText(text);
@@ -99,36 +93,62 @@ std::string CompiledLines(const std::vector<PersonalCompiler::Row>& rows) {
 }
 
 int Compile(Invocation& invocation) {
-    const PersonalRange range{*Whole(invocation.Value("--phone-column")),
-                              *Whole(invocation.Value("--start", "1")),
-                              *Whole(invocation.Value("--end", "0"))};
-    if (range.phoneColumn < 1 || range.phoneColumn > 99)
-        return invocation.Error("--phone-column must be 1 to 99: text mode has no numbers");
-    if (range.startRow > 99999 || range.endRow > 99999)
-        return invocation.Error("--start and --end must be 0 to 99999");
+    int exit = kExitDone;
+    const auto result = CompileSheet(invocation, exit);
+    if (!result) return exit;
 
-    const std::string templateText = gbk::FromUtf8(invocation.Value("--template"));
-    if (LoadForbidden(invocation.Home()).Find(templateText))
-        return invocation.Error(gbk::ToUtf8(compose_texts::kForbidden));
-
-    SheetReader reader;
-    if (!reader.Open(fs::path(invocation.Value("--sheet"))))
-        return invocation.Error(gbk::ToUtf8(reader.Error()));
-    const auto sheet = reader.ReadSheet(gbk::FromUtf8(invocation.Value("--sheet-name", "Sheet1")));
-    if (!sheet) return invocation.Error(gbk::ToUtf8(reader.Error()));
-    const auto result = PersonalCompiler::Compile(*sheet, PersonalTemplate(templateText), range);
-    if (result.kind != PersonalCompiler::Result::Kind::Done)
-        return invocation.Error(gbk::ToUtf8(compose_texts::kCompileFailed));
-
-    if (!files::AtomicReplace(fs::path(invocation.Value("--out")), CompiledLines(result.rows)))
+    if (!files::AtomicReplace(fs::path(invocation.Value("--out")), CompiledLines(result->rows)))
         return invocation.Error("cannot write " + invocation.Value("--out"));
-    invocation.Print("rows", std::to_string(result.rows.size()));
-    invocation.Print("skipped", std::to_string(result.skipped));
-    if (result.cut > 0) invocation.Message(gbk::ToUtf8(PersonalCompiler::CutReport(result.cut)));
+    invocation.Print("rows", std::to_string(result->rows.size()));
+    invocation.Print("skipped", std::to_string(result->skipped));
+    if (result->cut > 0) invocation.Message(gbk::ToUtf8(PersonalCompiler::CutReport(result->cut)));
     return kExitDone;
 }
 
 }  // namespace
+
+std::optional<PersonalCompiler::Result> CompileSheet(Invocation& invocation, int& exit) {
+    const PersonalRange range{*Whole(invocation.Value("--phone-column")),
+                              *Whole(invocation.Value("--start", "1")),
+                              *Whole(invocation.Value("--end", "0"))};
+    exit = kExitRefused;
+    if (range.phoneColumn < 1 || range.phoneColumn > 99) {
+        invocation.Error("--phone-column must be 1 to 99: text mode has no numbers");
+        return std::nullopt;
+    }
+    if (range.startRow > 99999 || range.endRow > 99999) {
+        invocation.Error("--start and --end must be 0 to 99999");
+        return std::nullopt;
+    }
+    const std::string templateText = gbk::FromUtf8(invocation.Value("--template"));
+    if (LoadForbidden(invocation.Home()).Find(templateText)) {
+        invocation.Error(gbk::ToUtf8(compose_texts::kForbidden));
+        return std::nullopt;
+    }
+    SheetReader reader;
+    if (!reader.Open(fs::path(invocation.Value("--sheet")))) {
+        invocation.Error(gbk::ToUtf8(reader.Error()));
+        return std::nullopt;
+    }
+    const auto sheet = reader.ReadSheet(gbk::FromUtf8(invocation.Value("--sheet-name", "Sheet1")));
+    if (!sheet) {
+        invocation.Error(gbk::ToUtf8(reader.Error()));
+        return std::nullopt;
+    }
+    auto result = PersonalCompiler::Compile(*sheet, PersonalTemplate(templateText), range);
+    if (result.kind != PersonalCompiler::Result::Kind::Done) {
+        invocation.Error(gbk::ToUtf8(compose_texts::kCompileFailed));
+        return std::nullopt;
+    }
+    exit = kExitDone;
+    return result;
+}
+
+ForbiddenWords LoadForbidden(const fs::path& home) {
+    ForbiddenWords words;
+    if (words.Allocate()) words.Load(home / "Parameter" / "blackword.txt");
+    return words;
+}
 
 CommandFamily SmsFamily() {
     CommandSpec count;

@@ -62,7 +62,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneLineAndStatusTwo) {
         {{"--home"}, "missing value for --home"},
         {{"--home", "", "channel"}, "--home must name a folder"},
         {{"--verbose", "1", "channel"}, "unknown option --verbose"},
-        {{"send", "balance"}, "unknown command send"},
+        {{"launch", "balance"}, "unknown command launch"},
         {{"channel"}, "missing operation (balance, send-sms, send-mms, replies or reports)"},
         {with("balance", {"extra-word"}), "unexpected argument extra-word"},
         {with("drain", {}), "unknown operation drain"},

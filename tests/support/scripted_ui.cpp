@@ -139,6 +139,7 @@ bool ScriptedUi::ProxyDialog(ProxyForm& form) {
 bool ScriptedUi::SendProgress(const std::string& text, std::size_t done, std::size_t total) {
     busyTexts.push_back(text);
     sendProgress.emplace_back(done, total);
+    if (duringSend) duringSend();
     return stopAt == 0 || done < stopAt;
 }
 

@@ -132,6 +132,7 @@ public:
     // messaging (send): the progress shown; Stop is pressed once done reaches stopAt (0: never).
     std::vector<std::pair<std::size_t, std::size_t>> sendProgress;
     std::size_t stopAt = 0;
+    std::function<void()> duringSend;  // runs at each progress, as the window's events would
     bool SendProgress(const std::string& text, std::size_t done, std::size_t total) override;
 
     // Script helpers.

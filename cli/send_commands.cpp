@@ -1,0 +1,280 @@
+#include "cli/send_commands.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "addressbook/address_book.h"
+#include "channels/channel_calls.h"
+#include "cli/account_context.h"
+#include "cli/sms_commands.h"
+#include "common/gbk.h"
+#include "messaging/adapter_account_of.h"
+#include "messaging/blacklist_keys.h"
+#include "messaging/number_file_import.h"
+#include "messaging/send_host.h"
+#include "messaging/send_journal.h"
+#include "messaging/send_list.h"
+#include "messaging/send_runner.h"
+#include "messaging/sms_send_workflow.h"
+#include "shell/config_store.h"
+
+namespace mervane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The command line's side of the send workflows: the logged-in user's accounts, the address
+// book's names, progress on standard error.
+class ConsoleSendHost : public SendHost {
+public:
+    ConsoleSendHost(Invocation& invocation, AccountContext& context)
+        : m_invocation(invocation),
+          m_context(context),
+          m_calls(context.Channels().Settings(), context.Home(), &context.Channels().Sdk()),
+          m_book(context.Home()) {
+        m_book.LoadGroupList();
+    }
+
+    AddressBook& Book() { return m_book; }
+
+    Ui& GetUi() override { return m_context.GetUi(); }
+    const fs::path& ProgramFolder() const override { return m_context.Home(); }
+    const ChannelCalls& Calls() override { return m_calls; }
+    std::string AccountName(AccountKind kind) override {
+        return kind == AccountKind::Sms ? m_context.Record().smsAccount
+                                        : m_context.Accounts().MmsAccount();
+    }
+    std::string Extension(AccountKind kind) override {
+        const ExtensionChannel ext = m_context.Config().ReadExtensionChannel();
+        return kind == AccountKind::Sms ? ext.smsAddr : ext.mmsAddr;
+    }
+    std::optional<AdapterAccount> Account(const std::string& name, AccountKind kind) override {
+        if (name.empty() || name != AccountName(kind)) return std::nullopt;
+        const ChannelAccount parsed = ParseChannelAccount(name, kind);
+        const std::string password = kind == AccountKind::Sms ? m_context.Record().smsPassword
+                                                              : m_context.Accounts().MmsPassword();
+        StartSettings settings;
+        m_context.Config().ReadImobileSettings(settings);
+        return AdapterAccountOf(settings, parsed.bareName, password, parsed.extraField);
+    }
+    std::string LookupContactName(const std::string& number) override {
+        return m_book.LookupContactName(number).value_or(std::string());
+    }
+    void RecordWritten(const RecordWriter::Result&) override {}
+    bool Progress(std::size_t done, std::size_t total) override {
+        m_invocation.Progress(done, total);
+        return true;
+    }
+
+private:
+    Invocation& m_invocation;
+    AccountContext& m_context;
+    ChannelCalls m_calls;
+    AddressBook m_book;
+};
+
+// The recipients of --to, --to-file or --group by the rules of the send pages' lists: the
+// blacklist and duplicates refused, malformed numbers skipped (and counted).
+std::optional<std::vector<SendEntry>> Recipients(Invocation& invocation, ConsoleSendHost& host) {
+    const int capacity = ConfigStore(invocation.Home() / "Parameter").ReadMaxSelectPhoneNumber();
+    SendList list;
+    if (!list.Allocate(capacity > 0 ? static_cast<std::size_t>(capacity) : 0)) {
+        invocation.Error("no memory for a list of " + std::to_string(capacity));
+        return std::nullopt;
+    }
+    AddressBook& book = host.Book();
+    const NumberKeySet blacklist = BlacklistKeys::InBook(book);
+    list.SetBlacklist(&blacklist);
+    std::size_t skipped = 0;
+    std::size_t refused = 0;
+    auto add = [&](const std::string& name, const std::string& number) {
+        switch (list.Add(name, number)) {
+            case SendList::Outcome::Added: break;
+            case SendList::Outcome::Invalid: ++skipped; break;
+            default: ++refused; break;
+        }
+    };
+    if (invocation.Has("--to")) {
+        std::stringstream elements(invocation.Value("--to"));
+        for (std::string element; std::getline(elements, element, ',');) {
+            const std::string number = gbk::FromUtf8(element);
+            add(host.LookupContactName(number), number);
+        }
+    } else if (invocation.Has("--to-file")) {
+        const auto counts = NumberFileImport::RunFile(fs::path(invocation.Value("--to-file")), list);
+        if (!counts) {
+            invocation.Error("cannot read " + invocation.Value("--to-file"));
+            return std::nullopt;
+        }
+        skipped += counts->skipped;
+        refused += counts->refused;
+    } else {
+        const auto index = book.Groups().Find(gbk::FromUtf8(invocation.Value("--group")));
+        if (!index || !book.SelectGroup(*index)) {
+            invocation.Error("no readable group named " + invocation.Value("--group"));
+            return std::nullopt;
+        }
+        const CardList& cards = book.Cards();
+        for (std::size_t row = 0; row < cards.Size(); ++row)
+            add(cards.Column(row, 0), cards.Column(row, 1));
+    }
+    if (skipped) invocation.Print("skipped", std::to_string(skipped));
+    if (refused) invocation.Print("refused", std::to_string(refused));
+    std::vector<SendEntry> entries;
+    for (const SelectedMan& man : list.Entries()) {
+        const std::string name = man.name;
+        entries.push_back({man.number, name.empty() ? host.LookupContactName(man.number) : name, ""});
+    }
+    return entries;
+}
+
+// The messages the send showed (not those of the start, such as a missing SDK library); the
+// console keeps them in UTF-8 already.
+void PrintMessages(Invocation& invocation, AccountContext& context, std::size_t from) {
+    const auto& messages = context.Messages();
+    for (std::size_t i = from; i < messages.size(); ++i) invocation.Message(messages[i]);
+}
+
+void PrintOutcome(Invocation& invocation, const SendOutcome& outcome, AccountContext& context,
+                  std::size_t from) {
+    const BatchSend::Summary& s = outcome.summary;
+    invocation.Print("submitted", std::to_string(s.submitted));
+    invocation.Print("failed", std::to_string(s.failed));
+    invocation.Print("unknown", std::to_string(s.unknown));
+    invocation.Print("pending", std::to_string(s.pending));
+    for (const std::string& record : s.records) invocation.Print("record", gbk::ToUtf8(record));
+    if (!outcome.journal.empty()) invocation.Print("journal", outcome.journal.string());
+    PrintMessages(invocation, context, from);
+}
+
+int Finish(Invocation& invocation, const SendOutcome& outcome, AccountContext& context,
+           std::size_t from) {
+    if (!outcome.started) {
+        PrintMessages(invocation, context, from);
+        return invocation.Error(gbk::ToUtf8(outcome.error.empty() ? "短信提交失败！" : outcome.error));
+    }
+    PrintOutcome(invocation, outcome, context, from);
+    const bool complete = outcome.Complete();
+    invocation.Message(gbk::ToUtf8(complete ? "短信已提交成功！" : "短信提交失败！"));
+    return complete ? kExitDone : kExitRefused;
+}
+
+int SendSms(Invocation& invocation) {
+    std::string text;
+    if (invocation.Has("--text-file")) {
+        const auto read = ReadTextFile(invocation.Value("--text-file"));
+        if (!read) return invocation.Error("cannot read " + invocation.Value("--text-file"));
+        text = *read;
+    } else {
+        text = gbk::FromUtf8(invocation.Value("--text"));
+    }
+    int exitCode = kExitDone;
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
+    if (!context) return exitCode;
+    ConsoleSendHost host(invocation, *context);
+    const auto entries = Recipients(invocation, host);
+    if (!entries) return kExitRefused;
+    if (entries->empty()) return invocation.Error(gbk::ToUtf8("请输入收信者电话号码!"));
+    if (text.empty()) return invocation.Error(gbk::ToUtf8("请输入短信内容!"));
+    if (LoadForbidden(invocation.Home()).Find(text))
+        return invocation.Error(gbk::ToUtf8("您编辑的短信有敏感文字，敬请删除，谢谢。"));
+    if (!invocation.Yes())
+        return invocation.Question(gbk::ToUtf8("您确定要给" + std::to_string(entries->size()) +
+                                               "个客户发送短信吗？"));
+    SmsSendWorkflow workflow(host);
+    const SendPlan plan = workflow.PlanText(*entries, text, invocation.Value("--at"));
+    const std::size_t from = context->Messages().size();
+    return Finish(invocation, workflow.Send(plan), *context, from);
+}
+
+// The journal of --journal, or the newest unfinished one.
+std::optional<fs::path> JournalOf(Invocation& invocation) {
+    if (invocation.Has("--journal")) return fs::path(invocation.Value("--journal"));
+    const auto unfinished = SendJournal::Unfinished(invocation.Home());
+    if (unfinished.empty()) return std::nullopt;
+    return unfinished.back();
+}
+
+int Status(Invocation& invocation) {
+    const auto file = JournalOf(invocation);
+    if (!file) {
+        invocation.Print("state", "none");
+        return kExitDone;
+    }
+    const auto state = SendJournal::Read(*file);
+    if (!state) return invocation.Error("not a send journal: " + file->string());
+    invocation.Print("journal", file->string());
+    invocation.Print("state", !state->end                          ? "unfinished"
+                              : *state->end == SendJournal::End::Done ? "done"
+                                                                      : "abandoned");
+    invocation.Print("submitted", std::to_string(state->Submitted()));
+    invocation.Print("unknown", std::to_string(state->Unknown()));
+    invocation.Print("pending", std::to_string(state->Pending()));
+    for (const SendJournal::Batch& batch : state->batches) {
+        if (!batch.started || (batch.outcome && *batch.outcome != CallOutcome::Unknown)) continue;
+        for (std::size_t i = batch.range.first; i < batch.range.end; ++i)
+            invocation.Print("unknown-number", gbk::ToUtf8(state->plan.entries[i].number));
+    }
+    return kExitDone;
+}
+
+int Resume(Invocation& invocation) {
+    const fs::path file(invocation.Value("--journal"));
+    const auto state = SendJournal::Read(file);
+    if (!state) return invocation.Error("not a send journal: " + file.string());
+    if (state->plan.IsMms()) return invocation.Error("MMS sends are resumed in the desktop client");
+    if (state->Pending() == 0) return invocation.Error("nothing left to send in " + file.string());
+    if (!invocation.Yes())
+        return invocation.Question(gbk::ToUtf8("继续发送未发送的号码?"));
+    int exitCode = kExitDone;
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
+    if (!context) return exitCode;
+    ConsoleSendHost host(invocation, *context);
+    const auto account = host.Account(state->plan.account, AccountKind::Sms);
+    if (!account) return invocation.Error("the journal's account is not this user's SMS account");
+    SmsSendWorkflow workflow(host);
+    const std::size_t from = context->Messages().size();
+    return Finish(invocation,
+                  SendRunner(host).Resume(file, workflow.SubmitFor(state->plan, *account)),
+                  *context, from);
+}
+
+std::string CheckSms(const Invocation& invocation) {
+    const int lists = invocation.Has("--to") + invocation.Has("--to-file") + invocation.Has("--group");
+    if (lists != 1) return "give one of --to, --to-file and --group";
+    if (invocation.Has("--text") == invocation.Has("--text-file"))
+        return "give one of --text and --text-file";
+    const std::string at = invocation.Value("--at");
+    if (!at.empty() && (at.size() != 14 || at.find_first_not_of("0123456789") != std::string::npos))
+        return "--at takes YYYYMMDDhhmmss";
+    return {};
+}
+
+}  // namespace
+
+CommandFamily SendFamily() {
+    CommandSpec sms;
+    sms.name = "sms";
+    sms.usage = "(--to N1,... | --to-file F | --group G) (--text T | --text-file F) "
+                "[--at YYYYMMDDhhmmss] --yes";
+    sms.options = {{"--to"}, {"--to-file"}, {"--group"}, {"--text"}, {"--text-file"}, {"--at"}};
+    sms.check = CheckSms;
+    sms.run = SendSms;
+
+    CommandSpec status;
+    status.name = "status";
+    status.usage = "[--journal F]";
+    status.options = {{"--journal"}};
+    status.run = Status;
+
+    CommandSpec resume;
+    resume.name = "resume";
+    resume.usage = "--journal F --yes";
+    resume.options = {{"--journal", true, true}};
+    resume.run = Resume;
+    return {"send", "SMS sends through the user's account, their journals and resuming",
+            {sms, status, resume}};
+}
+
+}  // namespace mervane::cli

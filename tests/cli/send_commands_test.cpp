@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cli/command_family.h"
+#include "sandbox/http_mms_providers.h"
+#include "sandbox/http_sms_providers.h"
+#include "sandbox/sandbox_server.h"
+#include "shell/user_store.h"
+
+namespace mervane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A program folder whose providers.ini points at the sandbox's HTTP providers, and the user
+// "ann" (password "pw") with the SMS account "C03-acct" (channel 2, batches of 200).
+class SendCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sandbox::AddHttpSmsProviders(m_sandbox);
+        sandbox::AddHttpMmsProviders(m_sandbox);
+        for (const auto& [provider, server] : m_sandbox.Servers())
+            m_sandbox.AddAccount(provider, {"acct", "secret", "", 100000});
+        ASSERT_TRUE(m_sandbox.Start());
+
+        m_home = fs::temp_directory_path() / ("mervane_cli_send_" + std::to_string(getpid()));
+        fs::remove_all(m_home);
+        fs::create_directories(m_home / "Parameter");
+        std::ofstream ini(m_home / "Parameter" / "providers.ini", std::ios::binary);
+        std::string section;
+        for (const auto& [provider, server] : m_sandbox.Servers()) {
+            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
+            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
+        }
+        ini.close();
+        const auto key = LoadOrCreateUserKey(m_home / "Parameter" / "User.key");
+        ASSERT_TRUE(key);
+        CurrentUser user;
+        user.record.name = "ann";
+        user.record.password = "pw";
+        user.record.smsAccount = "C03-acct";
+        user.record.smsPassword = "secret";
+        ASSERT_TRUE(UserStore(m_home / "Parameter" / "User.bin", *key).WriteUser(user, -1));
+        std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
+    }
+    void TearDown() override {
+        m_sandbox.Stop();
+        std::error_code error;
+        fs::remove_all(m_home, error);
+    }
+    int Run(std::vector<std::string> command) {
+        std::vector<std::string> args = {"--home", m_home.string(), "--user", "ann",
+                                         "--password-file", (m_home / "login.pw").string()};
+        args.insert(args.end(), command.begin(), command.end());
+        m_out.str("");
+        m_err.str("");
+        return RunCommandLine(args, m_home, m_out, m_err);
+    }
+    // The value of the first "key: value" line of the output.
+    std::string Value(const std::string& key) const {
+        std::istringstream lines(m_out.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(key + ": ", 0) == 0) return line.substr(key.size() + 2);
+        return "<none>";
+    }
+    // How often each number reached the provider.
+    std::map<std::string, int> Delivered() const {
+        std::map<std::string, int> count;
+        for (const auto& submission : m_sandbox.Journal())
+            for (const auto& number : submission.numbers) ++count[number];
+        return count;
+    }
+    std::string Numbers(int count) const {
+        std::string list;
+        for (int i = 0; i < count; ++i)
+            list += (i ? "," : "") + std::to_string(13800000000LL + i);
+        return list;
+    }
+
+    sandbox::SandboxServer m_sandbox;
+    fs::path m_home;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+};
+
+TEST_F(SendCommandsTest, NothingGoesOutWithoutYesAndMalformedNumbersAreSkipped) {
+    EXPECT_EQ(Run({"send", "sms", "--to", "13800138000,12a45,13800138001", "--text", Utf8(u8"晚报")}),
+              2)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("question"), Utf8(u8"您确定要给2个客户发送短信吗？"));
+    EXPECT_TRUE(m_sandbox.Journal().empty());
+
+    ASSERT_EQ(Run({"send", "sms", "--to", "13800138000,12a45,13800138001", "--text", Utf8(u8"晚报"),
+                   "--yes"}),
+              0)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("skipped"), "1");
+    EXPECT_EQ(Value("submitted"), "2");
+    EXPECT_EQ(Value("unknown"), "0");
+    EXPECT_NE(Value("record"), "<none>");
+    EXPECT_EQ(Value("message"), Utf8(u8"短信已提交成功！"));
+    EXPECT_NE(m_err.str().find("progress: 2/2"), std::string::npos) << m_err.str();
+    EXPECT_EQ(Delivered(), (std::map<std::string, int>{{"13800138000", 1}, {"13800138001", 1}}));
+    EXPECT_EQ(Run({"send", "status"}), 0);
+    EXPECT_EQ(Value("state"), "none");
+}
+
+TEST_F(SendCommandsTest, AFailedBatchIsResumedWithoutSendingAnyNumberTwice) {
+    // The provider refuses everything after the first batch of 200.
+    sandbox::Fault fault;
+    fault.refusal = "6";
+    fault.after = 1;
+    m_sandbox.SetFault("CGdhttpSMS", fault);
+    EXPECT_EQ(Run({"send", "sms", "--to", Numbers(450), "--text", Utf8(u8"通知"), "--yes"}), 1)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("submitted"), "200");
+    EXPECT_EQ(Value("failed"), "200");
+    EXPECT_EQ(Value("pending"), "50");
+    EXPECT_EQ(Value("message"), Utf8(u8"账户余额不足！"));
+    const std::string journal = Value("journal");
+
+    EXPECT_EQ(Run({"send", "status"}), 0);
+    EXPECT_EQ(Value("state"), "unfinished");
+    EXPECT_EQ(Value("pending"), "250");
+
+    m_sandbox.ClearFault("CGdhttpSMS");
+    EXPECT_EQ(Run({"send", "resume", "--journal", journal}), 2);
+    ASSERT_EQ(Run({"send", "resume", "--journal", journal, "--yes"}), 0) << m_out.str();
+    EXPECT_EQ(Value("submitted"), "450");
+    EXPECT_EQ(Value("pending"), "0");
+    const auto delivered = Delivered();
+    EXPECT_EQ(delivered.size(), 450u);
+    for (const auto& [number, times] : delivered) EXPECT_EQ(times, 1) << number;
+    EXPECT_EQ(Run({"send", "status", "--journal", journal}), 0);
+    EXPECT_EQ(Value("state"), "done");
+}
+
+TEST_F(SendCommandsTest, AnUnknownOutcomeIsListedAndNeverResent) {
+    // The second batch is taken by the provider, but its answer never arrives.
+    sandbox::Fault fault;
+    fault.drop = true;
+    fault.after = 1;
+    m_sandbox.SetFault("CGdhttpSMS", fault);
+    EXPECT_EQ(Run({"send", "sms", "--to", Numbers(450), "--text", Utf8(u8"通知"), "--yes"}), 1);
+    EXPECT_EQ(Value("submitted"), "200");
+    EXPECT_EQ(Value("unknown"), "200");
+    EXPECT_EQ(Value("pending"), "50");
+    const std::string journal = Value("journal");
+    m_sandbox.ClearFault("CGdhttpSMS");
+    ASSERT_EQ(Run({"send", "resume", "--journal", journal, "--yes"}), 1) << m_out.str();
+    EXPECT_EQ(Value("submitted"), "250");
+    EXPECT_EQ(Value("unknown"), "200");
+    const auto delivered = Delivered();
+    EXPECT_EQ(delivered.size(), 450u);
+    for (const auto& [number, times] : delivered) EXPECT_EQ(times, 1) << number;
+    EXPECT_EQ(Run({"send", "status", "--journal", journal}), 0);
+    EXPECT_EQ(Value("unknown-number"), "13800000200");
+}
+
+}  // namespace
+}  // namespace mervane::cli
