@@ -29,21 +29,6 @@ std::uint16_t DefaultPlayTime(const Invocation& invocation) {
 }
 
 // The named document, or an error line (returned as the exit status through *exit).
-std::optional<MMSDocument> OpenDocument(Invocation& invocation, std::vector<DroppedPart>* dropped,
-                                        int* exit) {
-    const std::string name = gbk::FromUtf8(invocation.Value("--document"));
-    MMSDocument document;
-    document.Reset({}, DefaultPlayTime(invocation));
-    const auto result =
-        MMSDocumentStore(invocation.Home()).Open(name, document, DefaultPlayTime(invocation));
-    if (!result) {
-        *exit = invocation.Error("no document named \"" + invocation.Value("--document") + "\"");
-        return std::nullopt;
-    }
-    if (dropped) *dropped = result->dropped;
-    return document;
-}
-
 int List(Invocation& invocation) {
     const auto names = MMSDocumentStore(invocation.Home()).Folder().List();
     for (const std::string& name : names) invocation.Print("document", gbk::ToUtf8(name));
@@ -129,6 +114,21 @@ int Delete(Invocation& invocation) {
 }
 
 }  // namespace
+
+std::optional<MMSDocument> OpenDocument(Invocation& invocation, std::vector<DroppedPart>* dropped,
+                                        int* exit) {
+    const std::string name = gbk::FromUtf8(invocation.Value("--document"));
+    MMSDocument document;
+    document.Reset({}, DefaultPlayTime(invocation));
+    const auto result =
+        MMSDocumentStore(invocation.Home()).Open(name, document, DefaultPlayTime(invocation));
+    if (!result) {
+        *exit = invocation.Error("no document named \"" + invocation.Value("--document") + "\"");
+        return std::nullopt;
+    }
+    if (dropped) *dropped = result->dropped;
+    return document;
+}
 
 CommandFamily MmsFamily() {
     const OptionSpec document{"--document", true, true};

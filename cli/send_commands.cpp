@@ -1,15 +1,20 @@
 #include "cli/send_commands.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "addressbook/address_book.h"
 #include "channels/channel_calls.h"
+#include "channels/channel_balance.h"
 #include "cli/account_context.h"
+#include "cli/mms_commands.h"
 #include "cli/sms_commands.h"
 #include "common/gbk.h"
 #include "messaging/adapter_account_of.h"
 #include "messaging/blacklist_keys.h"
+#include "messaging/mms_send_workflow.h"
 #include "messaging/number_file_import.h"
 #include "messaging/send_host.h"
 #include "messaging/send_journal.h"
@@ -149,15 +154,142 @@ void PrintOutcome(Invocation& invocation, const SendOutcome& outcome, AccountCon
 }
 
 int Finish(Invocation& invocation, const SendOutcome& outcome, AccountContext& context,
-           std::size_t from) {
+           std::size_t from, bool mms = false) {
+    const char* failed = mms ? "彩信提交失败！" : "短信提交失败！";
     if (!outcome.started) {
         PrintMessages(invocation, context, from);
-        return invocation.Error(gbk::ToUtf8(outcome.error.empty() ? "短信提交失败！" : outcome.error));
+        return invocation.Error(gbk::ToUtf8(outcome.error.empty() ? failed : outcome.error));
     }
     PrintOutcome(invocation, outcome, context, from);
     const bool complete = outcome.Complete();
-    invocation.Message(gbk::ToUtf8(complete ? "短信已提交成功！" : "短信提交失败！"));
+    invocation.Message(
+        gbk::ToUtf8(complete ? (mms ? "彩信已提交成功！" : "短信已提交成功！") : failed));
     return complete ? kExitDone : kExitRefused;
+}
+
+// --at on a channel that cannot schedule is refused: the send must never go out at once.
+bool SchedulingRefused(Invocation& invocation, ConsoleSendHost& host, AccountKind kind) {
+    if (invocation.Value("--at").empty()) return false;
+    const int channel = ParseChannelAccount(host.AccountName(kind), kind).channel;
+    const bool schedules = kind == AccountKind::Sms ? ChannelCalls::SchedulesSms(channel)
+                                                    : ChannelCalls::SchedulesMms(channel);
+    if (schedules) return false;
+    invocation.Error("channel " + std::to_string(channel) + " cannot schedule; nothing was sent");
+    return true;
+}
+
+// The compiled rows of a personalised send as plan entries.
+std::vector<SendEntry> RowsOf(const PersonalCompiler::Result& compiled) {
+    std::vector<SendEntry> rows;
+    rows.reserve(compiled.rows.size());
+    for (const PersonalCompiler::Row& row : compiled.rows) rows.push_back({row.number, "", row.text});
+    return rows;
+}
+
+std::string Count(const char* pattern, std::size_t count) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, static_cast<int>(count));
+    return gbk::ToUtf8(text);
+}
+
+// The MMS account's balances as the send checks them: gateway and point card (channel 0), or
+// the one figure of the other channels; nullopt when the query failed.
+std::optional<std::pair<std::int64_t, std::int64_t>> MmsBalances(ConsoleSendHost& host) {
+    const std::string name = host.AccountName(AccountKind::Mms);
+    const auto account = host.Account(name, AccountKind::Mms);
+    if (!account) return std::nullopt;
+    const int channel = ParseChannelAccount(name, AccountKind::Mms).channel;
+    const ProviderSettings& settings = host.Calls().Settings();
+    const auto gateway = channel_balance::Mms(channel, 1, *account, settings);
+    if (!gateway) return std::nullopt;
+    if (channel != 0) return std::pair{*gateway, std::int64_t{0}};
+    const auto pointCard = channel_balance::Mms(0, 2, *account, settings);
+    if (!pointCard) return std::nullopt;
+    return std::pair{*gateway, *pointCard};
+}
+
+// The balance check of an MMS send of count messages: the send channel it settles on, or the
+// refusal printed.
+std::optional<int> CheckMms(Invocation& invocation, ConsoleSendHost& host, std::size_t count) {
+    const auto balances = MmsBalances(host);
+    if (!balances) {
+        invocation.Error(gbk::ToUtf8("查询余额失败，请稍候再试。"));
+        return std::nullopt;
+    }
+    const auto check = MmsSendWorkflow::CheckMMSBalance(static_cast<std::int64_t>(count), -1,
+                                                        balances->first, balances->second);
+    if (!check.allowed) {
+        invocation.Error(gbk::ToUtf8(check.refusal));
+        return std::nullopt;
+    }
+    return check.sendChannel;
+}
+
+int SendPersonalSms(Invocation& invocation) {
+    int exitCode = kExitDone;
+    const auto compiled = CompileSheet(invocation, exitCode);
+    if (!compiled) return exitCode;
+    if (compiled->rows.empty()) return invocation.Error(gbk::ToUtf8("短信内容空，请先编译短信!"));
+    if (!invocation.Yes())
+        return invocation.Question(Count("您确定要给%d个客户发送短信吗？", compiled->rows.size()));
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
+    if (!context) return exitCode;
+    ConsoleSendHost host(invocation, *context);
+    if (SchedulingRefused(invocation, host, AccountKind::Sms)) return kExitRefused;
+    SmsSendWorkflow workflow(host);
+    const SendPlan plan = workflow.PlanRows(RowsOf(*compiled), invocation.Value("--at"));
+    const std::size_t from = context->Messages().size();
+    return Finish(invocation, workflow.Send(plan), *context, from);
+}
+
+int SendMms(Invocation& invocation) {
+    int exitCode = kExitDone;
+    const auto document = OpenDocument(invocation, nullptr, &exitCode);
+    if (!document) return exitCode;
+    if (document->totalSize == 0) return invocation.Error(gbk::ToUtf8("请建立彩信文件!"));
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
+    if (!context) return exitCode;
+    ConsoleSendHost host(invocation, *context);
+    if (SchedulingRefused(invocation, host, AccountKind::Mms)) return kExitRefused;
+    const auto entries = Recipients(invocation, host);
+    if (!entries) return kExitRefused;
+    if (entries->empty()) return invocation.Error(gbk::ToUtf8("请输入收信者电话号码!"));
+    const auto sendChannel = CheckMms(invocation, host, entries->size());
+    if (!sendChannel) return kExitRefused;
+    if (!invocation.Yes())
+        return invocation.Question(Count("您确定要发送%d条彩信吗？", entries->size()));
+    MmsSendWorkflow workflow(host);
+    const std::size_t from = context->Messages().size();
+    const auto plan = workflow.PlanList(*document, *entries, invocation.Value("--at"), *sendChannel);
+    if (!plan) return Finish(invocation, {}, *context, from, true);
+    return Finish(invocation, workflow.Send(*plan), *context, from, true);
+}
+
+int SendPersonalMms(Invocation& invocation) {
+    int exitCode = kExitDone;
+    const auto document = OpenDocument(invocation, nullptr, &exitCode);
+    if (!document) return exitCode;
+    const int frame = std::atoi(invocation.Value("--frame").c_str());
+    if (frame < 1 || frame > document->frameCount)
+        return invocation.Error("--frame must name a frame of the document (1 to " +
+                                std::to_string(document->frameCount) + ")");
+    const auto compiled = CompileSheet(invocation, exitCode);
+    if (!compiled) return exitCode;
+    if (compiled->rows.empty()) return invocation.Error(gbk::ToUtf8("短信内容空，请先编译短信!"));
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
+    if (!context) return exitCode;
+    ConsoleSendHost host(invocation, *context);
+    if (SchedulingRefused(invocation, host, AccountKind::Mms)) return kExitRefused;
+    const auto sendChannel = CheckMms(invocation, host, compiled->rows.size());
+    if (!sendChannel) return kExitRefused;
+    if (!invocation.Yes())
+        return invocation.Question(Count("您确定要给%d个客户发送彩信吗？", compiled->rows.size()));
+    MmsSendWorkflow workflow(host);
+    const std::size_t from = context->Messages().size();
+    const auto plan = workflow.PlanRows(*document, frame - 1, RowsOf(*compiled),
+                                        invocation.Value("--at"), *sendChannel);
+    if (!plan) return Finish(invocation, {}, *context, from, true);
+    return Finish(invocation, workflow.Send(*plan), *context, from, true);
 }
 
 int SendSms(Invocation& invocation) {
@@ -173,6 +305,7 @@ int SendSms(Invocation& invocation) {
     auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     ConsoleSendHost host(invocation, *context);
+    if (SchedulingRefused(invocation, host, AccountKind::Sms)) return kExitRefused;
     const auto entries = Recipients(invocation, host);
     if (!entries) return kExitRefused;
     if (entries->empty()) return invocation.Error(gbk::ToUtf8("请输入收信者电话号码!"));
@@ -223,7 +356,6 @@ int Resume(Invocation& invocation) {
     const fs::path file(invocation.Value("--journal"));
     const auto state = SendJournal::Read(file);
     if (!state) return invocation.Error("not a send journal: " + file.string());
-    if (state->plan.IsMms()) return invocation.Error("MMS sends are resumed in the desktop client");
     if (state->Pending() == 0) return invocation.Error("nothing left to send in " + file.string());
     if (!invocation.Yes())
         return invocation.Question(gbk::ToUtf8("继续发送未发送的号码?"));
@@ -231,24 +363,45 @@ int Resume(Invocation& invocation) {
     auto context = AccountContext::OpenForCommand(invocation, exitCode);
     if (!context) return exitCode;
     ConsoleSendHost host(invocation, *context);
-    const auto account = host.Account(state->plan.account, AccountKind::Sms);
-    if (!account) return invocation.Error("the journal's account is not this user's SMS account");
-    SmsSendWorkflow workflow(host);
+    const bool mms = state->plan.IsMms();
+    const auto account =
+        host.Account(state->plan.account, mms ? AccountKind::Mms : AccountKind::Sms);
+    if (!account) return invocation.Error("the journal's account is not this user's account");
     const std::size_t from = context->Messages().size();
+    if (mms) return Finish(invocation, MmsSendWorkflow(host).Resume(file), *context, from, true);
+    SmsSendWorkflow workflow(host);
     return Finish(invocation,
                   SendRunner(host).Resume(file, workflow.SubmitFor(state->plan, *account)),
                   *context, from);
 }
 
-std::string CheckSms(const Invocation& invocation) {
-    const int lists = invocation.Has("--to") + invocation.Has("--to-file") + invocation.Has("--group");
-    if (lists != 1) return "give one of --to, --to-file and --group";
-    if (invocation.Has("--text") == invocation.Has("--text-file"))
-        return "give one of --text and --text-file";
+std::string CheckAt(const Invocation& invocation) {
     const std::string at = invocation.Value("--at");
     if (!at.empty() && (at.size() != 14 || at.find_first_not_of("0123456789") != std::string::npos))
         return "--at takes YYYYMMDDhhmmss";
     return {};
+}
+
+std::string CheckList(const Invocation& invocation) {
+    const int lists = invocation.Has("--to") + invocation.Has("--to-file") + invocation.Has("--group");
+    if (lists != 1) return "give one of --to, --to-file and --group";
+    return CheckAt(invocation);
+}
+
+std::string CheckSms(const Invocation& invocation) {
+    if (invocation.Has("--text") == invocation.Has("--text-file"))
+        return "give one of --text and --text-file";
+    return CheckList(invocation);
+}
+
+std::string CheckRows(const Invocation& invocation) {
+    for (const char* option : {"--phone-column", "--start", "--end", "--frame"}) {
+        const std::string value = invocation.Value(option, "0");
+        if (value.empty() || value.size() > 5 ||
+            value.find_first_not_of("0123456789") != std::string::npos)
+            return std::string(option) + " takes a whole number";
+    }
+    return CheckAt(invocation);
 }
 
 }  // namespace
@@ -262,6 +415,35 @@ CommandFamily SendFamily() {
     sms.check = CheckSms;
     sms.run = SendSms;
 
+    const std::vector<OptionSpec> sheet = {{"--sheet", true, true},     {"--sheet-name"},
+                                           {"--template", true, true},  {"--phone-column", true, true},
+                                           {"--start"},                 {"--end"},
+                                           {"--at"}};
+    CommandSpec personalSms;
+    personalSms.name = "personal-sms";
+    personalSms.usage = "--sheet F [--sheet-name S] --template T --phone-column C "
+                        "[--start A --end B] [--at YYYYMMDDhhmmss] --yes";
+    personalSms.options = sheet;
+    personalSms.check = CheckRows;
+    personalSms.run = SendPersonalSms;
+
+    CommandSpec mms;
+    mms.name = "mms";
+    mms.usage = "--document NAME (--to N1,... | --to-file F | --group G) [--at YYYYMMDDhhmmss] --yes";
+    mms.options = {{"--document", true, true}, {"--to"}, {"--to-file"}, {"--group"}, {"--at"}};
+    mms.check = CheckList;
+    mms.run = SendMms;
+
+    CommandSpec personalMms;
+    personalMms.name = "personal-mms";
+    personalMms.usage = "--document NAME --frame I --sheet F [--sheet-name S] --template T "
+                        "--phone-column C [--start A --end B] --yes";
+    personalMms.options = sheet;
+    personalMms.options.push_back({"--document", true, true});
+    personalMms.options.push_back({"--frame", true, true});
+    personalMms.check = CheckRows;
+    personalMms.run = SendPersonalMms;
+
     CommandSpec status;
     status.name = "status";
     status.usage = "[--journal F]";
@@ -273,8 +455,8 @@ CommandFamily SendFamily() {
     resume.usage = "--journal F --yes";
     resume.options = {{"--journal", true, true}};
     resume.run = Resume;
-    return {"send", "SMS sends through the user's account, their journals and resuming",
-            {sms, status, resume}};
+    return {"send", "SMS and MMS sends through the user's accounts, their journals and resuming",
+            {sms, personalSms, mms, personalMms, status, resume}};
 }
 
 }  // namespace mervane::cli

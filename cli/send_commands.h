@@ -4,8 +4,8 @@
 
 namespace mervane::cli {
 
-// "send": an SMS to a list through the user's account, with its journal; the state of a send
-// and resuming the numbers a failed or interrupted send never sent.
+// "send": SMS and MMS, plain or personalised, through the user's accounts with their journals;
+// the state of a send, and resuming the numbers a failed or interrupted send never sent.
 CommandFamily SendFamily();
 
 }  // namespace mervane::cli

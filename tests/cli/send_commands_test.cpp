@@ -10,6 +10,7 @@
 #include "sandbox/http_mms_providers.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/sandbox_server.h"
+#include "sheets/sheet_writer.h"
 #include "shell/user_store.h"
 
 namespace mervane::cli {
@@ -47,6 +48,8 @@ protected:
         user.record.password = "pw";
         user.record.smsAccount = "C03-acct";
         user.record.smsPassword = "secret";
+        user.record.mmsAccount = "C03-acct";
+        user.record.mmsPassword = "secret";
         ASSERT_TRUE(UserStore(m_home / "Parameter" / "User.bin", *key).WriteUser(user, -1));
         std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
     }
@@ -162,6 +165,40 @@ TEST_F(SendCommandsTest, AnUnknownOutcomeIsListedAndNeverResent) {
     for (const auto& [number, times] : delivered) EXPECT_EQ(times, 1) << number;
     EXPECT_EQ(Run({"send", "status", "--journal", journal}), 0);
     EXPECT_EQ(Value("unknown-number"), "13800000200");
+}
+
+TEST_F(SendCommandsTest, PersonalisedSmsAndMmsReachEachNumberWithTheirOwnText) {
+    // Cells are GBK in the core.
+    Sheet people{"Sheet1", {"姓名", "手机"}, {{"张三", "13800000001"}, {"李四", "13800000002"}}};
+    ASSERT_TRUE(SheetWriter::Write(m_home / "people.xls", {people}, SheetWriter::Backup::None).ok);
+    const std::vector<std::string> rows = {"--sheet", (m_home / "people.xls").string(),
+                                           "--template", Utf8(u8"#姓名#您好"), "--phone-column",
+                                           "2"};
+    std::vector<std::string> command = {"send", "personal-sms"};
+    command.insert(command.end(), rows.begin(), rows.end());
+    EXPECT_EQ(Run(command), 2);
+    EXPECT_EQ(Value("question"), Utf8(u8"您确定要给2个客户发送短信吗？"));
+    command.push_back("--yes");
+    ASSERT_EQ(Run(command), 0) << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("submitted"), "2");
+    std::map<std::string, std::string> texts;
+    for (const auto& submission : m_sandbox.Journal())
+        texts[submission.numbers.at(0)] = submission.text;
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"13800000001", "张三您好"},
+                                                         {"13800000002", "李四您好"}}));
+
+    m_sandbox.ClearJournal();
+    ASSERT_EQ(Run({"mms", "compose", "--document", Utf8(u8"晚报"), "--subject", Utf8(u8"晚报"),
+                   "--frame", "text=hello"}),
+              0)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Run({"send", "mms", "--document", Utf8(u8"晚报"), "--to", Numbers(3)}), 2);
+    EXPECT_EQ(Value("question"), Utf8(u8"您确定要发送3条彩信吗？"));
+    ASSERT_EQ(Run({"send", "mms", "--document", Utf8(u8"晚报"), "--to", Numbers(3), "--yes"}), 0)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("submitted"), "3");
+    EXPECT_EQ(Value("message"), Utf8(u8"彩信已提交成功！"));
+    EXPECT_EQ(Delivered().size(), 3u);
 }
 
 }  // namespace
