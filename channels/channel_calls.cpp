@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -200,7 +201,7 @@ bool IsProviderCode(int channel, const CallResult& result) {
         case 5: return code != 0 && code != 99;  // no number; "0#" without a count
         // Without the provider's "msg" the refusal is only the adapter's.
         case 7: return code != 102 || !result.error.empty();
-        case 8: return code != 0;
+        case 8: return code != 0;  // an answer that is not a number
         // The adapter's preset text stays unless the provider's <message> replaced it.
         case 9: return result.error != http_sms::kNetworkError;
         // No <State>, no <Id> after an accepted state; the provider's own "could not get the
@@ -280,6 +281,32 @@ int ChannelCalls::SmsSuccessCode(int channel) {
 bool ChannelCalls::SchedulesSms(int channel) { return SendsSms(channel) && channel != 1; }
 
 bool ChannelCalls::SchedulesMms(int channel) { return SendsMms(channel) && channel != 1; }
+
+bool ChannelCalls::CuredByAnotherAccount(int channel, bool mms, const CallResult& result) {
+    // The providers' own words, for the adapters that pass a text rather than a code.
+    for (const std::string* text : {&result.error, &result.providerText}) {
+        for (const char* word : {"余额不足", "密码错误", "密码不正确", "用户名错误", "用户名不存在",
+                                 "账号或密码", "帐号/密码", "用户名或密码", "用户名或者密码",
+                                 "账号关闭", "登录账户错误"})
+            if (text->find(word) != std::string::npos) return true;
+    }
+    if (mms) return channel == 4 && (result.code == -2 || result.code == -4);
+    // The codes of each channel's table that name the balance, the account or the password.
+    struct Codes {
+        int channel;
+        std::initializer_list<int> codes;
+    };
+    static const Codes kCodes[] = {
+        {0, {18, 106}},      {1, {3}},          {2, {4, 5, 6}},    {3, {-5, -13}},
+        {4, {-2, -4}},       {5, {100, 101, 106, 107}},            {8, {-1, -6, 6}},
+        {10, {-8}},          {12, {1, 2, 3}},   {13, {2001, 2005}},
+    };
+    for (const Codes& entry : kCodes)
+        if (entry.channel == channel)
+            return std::find(entry.codes.begin(), entry.codes.end(), result.code) !=
+                   entry.codes.end();
+    return false;
+}
 
 const char* ChannelCalls::AdapterName(int channel, bool mms) {
     static const char* const kSms[15] = {

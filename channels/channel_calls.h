@@ -73,6 +73,10 @@ public:
     // limit, also for a value that is not a positive number).
     double Rate(int channel, bool mms) const;
 
+    // A refusal that another account could cure: the account's balance is exhausted, or the
+    // provider refused the account or its password.
+    static bool CuredByAnotherAccount(int channel, bool mms, const CallResult& result);
+
     CallResult SubmitSms(int channel, const AdapterAccount& account, const SmsCall& call) const;
     // Channels 0, 1, 2, 4, 6 (channel 5 takes the two steps below).
     CallResult SubmitMms(int channel, const AdapterAccount& account, const MmsCall& call) const;

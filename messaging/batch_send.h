@@ -23,9 +23,24 @@ struct Pacing {
     std::function<void(int ms)> sleep;  // empty: the thread sleeps
 };
 
+// One way out for a send: an account, its channel, the provider call for a batch on that channel
+// and that channel's batch size, pace and extension number.
+struct SendRoute {
+    std::string account;
+    int channel = 0;
+    std::string ext;
+    std::size_t batchSize = 1;
+    double rate = 0;  // calls a second, 0: no limit
+    std::function<CallResult(const BatchRange& range)> submit;
+};
+
 // Carries out the batches of a plan in order, each through the journal: intent, provider call,
 // outcome, record. The first batch that is not accepted ends the walk; so does a stop asked
 // between batches, or a journal that cannot be written. Counts are recipients.
+// With a backup route, a batch refused for a reason the other account can cure (its balance,
+// its account or password, a provider that could not be reached) goes through the backup,
+// and so does the rest of the send, cut into the backup channel's batches. A batch whose
+// outcome is unknown is never sent again through either.
 class BatchSend {
 public:
     // The provider call for one batch; the workflow's own (an SMS batch or row, an MMS
@@ -42,9 +57,11 @@ public:
         std::size_t unknown = 0;    // outcome unknown, earlier runs included
         std::size_t pending = 0;    // not sent (after a failure or a stop)
         std::size_t submittedNow = 0;  // accepted in this run
+        std::size_t failover = 0;      // accepted in this run through the backup route
         std::vector<std::string> records;  // record files written in this run
         std::optional<CallResult> failure;  // the call that ended the walk
         std::optional<BatchRange> failedRange;
+        int failedChannel = -1;  // the channel of that call (the backup's after a failover)
         bool stopped = false;
         bool journalFailed = false;
         bool Complete() const { return failed == 0 && unknown == 0 && pending == 0; }
@@ -56,9 +73,9 @@ public:
     void SetRecordSink(RecordSink sink) { m_recordSink = std::move(sink); }
 
     // Sends the batches of state.plan that state says were never sent (all of them for a new
-    // send), through account/channel. state is updated as the journal is.
-    Summary Run(SendJournal::State& state, const std::string& account, int channel,
-                const Submit& submit);
+    // send), through the main route and, after a curable refusal, the backup. state is updated
+    // as the journal is.
+    Summary Run(SendJournal::State& state, const SendRoute& main, const SendRoute* backup = nullptr);
 
     // Writes the missing records of accepted batches (a crash between the provider's answer
     // and the record); returns the files written.
@@ -66,7 +83,10 @@ public:
                                                     const RecordWriter& records);
 
 private:
-    CallResult CallPaced(const Submit& submit, const BatchRange& range);
+    CallResult CallPaced(const SendRoute& route, const BatchRange& range);
+    // The send record of an accepted batch, with the extension and message id of the route
+    // it went through.
+    static SendRecord RecordFor(const SendJournal::State& state, const SendJournal::Batch& batch);
 
     SendJournal& m_journal;
     const RecordWriter& m_records;

@@ -260,6 +260,24 @@ bool MmsSendWorkflow::Refused(const SendPlan& plan) const {
     return plan.type == SendPlan::Type::PersonalMms && plan.channel != 0 && plan.channel != 1;
 }
 
+std::optional<SendRoute> MmsSendWorkflow::BackupRoute(const SendPlan& plan) const {
+    const std::string name = m_host.BackupAccountName(AccountKind::Mms);
+    if (name.empty() || name == plan.account) return std::nullopt;
+    SendPlan backup = plan;
+    backup.account = name;
+    backup.channel = ParseChannelAccount(name, AccountKind::Mms).channel;
+    backup.ext = m_host.BackupExtension(AccountKind::Mms);
+    // A scheduled send never goes out at once through a channel that cannot schedule.
+    if (Refused(backup) || (!plan.time.empty() && !ChannelCalls::SchedulesMms(backup.channel)))
+        return std::nullopt;
+    const auto account = m_host.Account(name, AccountKind::Mms);
+    if (!account) return std::nullopt;
+    const std::size_t size =
+        plan.type == SendPlan::Type::PersonalMms ? 1 : BatchSize(backup.channel);
+    return SendRoute{name, backup.channel, backup.ext, size,
+                     m_host.Calls().Rate(backup.channel, true), SubmitFor(backup, *account)};
+}
+
 BatchSend::Submit MmsSendWorkflow::SubmitFor(const SendPlan& plan,
                                              const AdapterAccount& account) const {
     auto state = std::make_shared<BatchState>();
@@ -285,6 +303,7 @@ SendOutcome MmsSendWorkflow::Walk(const SendPlan& plan, const std::optional<fs::
     if (account) {
         SendRunner runner(m_host);
         if (m_pacing) runner.SetPacing(*m_pacing);
+        if (auto backup = BackupRoute(plan)) runner.SetBackup(std::move(*backup));
         const BatchSend::Submit submit = SubmitFor(plan, *account);
         outcome = journal ? runner.Resume(*journal, submit) : runner.Run(plan, submit);
     }
@@ -310,7 +329,9 @@ void MmsSendWorkflow::ShowFailure(const SendPlan& plan, const BatchSend::Summary
     auto show = [&](const std::string& text) {
         if (!text.empty()) ui.MessageBox(text, MsgButtons::Ok, MsgIcon::None);
     };
-    if (plan.channel == 5) {
+    // The channel of the failed call: the backup's after a failover.
+    const int channel = summary.failedChannel >= 0 ? summary.failedChannel : plan.channel;
+    if (channel == 5) {
         if (summary.submitted > 0) show(MmsCodeMessages::PartlyDelivered(summary.submitted));
         show(failure.error);
         return;
@@ -320,8 +341,8 @@ void MmsSendWorkflow::ShowFailure(const SendPlan& plan, const BatchSend::Summary
         return;
     }
     show(plan.type == SendPlan::Type::PersonalMms
-             ? MmsCodeMessages::RowFailure(plan.channel, failure)
-             : MmsCodeMessages::ListFailure(plan.channel, failure));
+             ? MmsCodeMessages::RowFailure(channel, failure)
+             : MmsCodeMessages::ListFailure(channel, failure));
 }
 
 void MmsSendWorkflow::ReleasePlan(const SendPlan& plan) const {

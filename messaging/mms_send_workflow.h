@@ -56,6 +56,10 @@ public:
     // and delivers each batch against the upload.
     BatchSend::Submit SubmitFor(const SendPlan& plan, const AdapterAccount& account) const;
 
+    // The route through the user's backup MMS account for a plan, when one is set and its
+    // channel can take the plan.
+    std::optional<SendRoute> BackupRoute(const SendPlan& plan) const;
+
     // Sends a plan; a channel that cannot take it and an account the user does not hold are
     // refused before anything goes out. A failure shows the channel's message, or how many
     // recipients were submitted before it.

@@ -34,6 +34,11 @@ public:
     // the user holds; nullopt for a name that is not one of the user's accounts.
     virtual std::optional<AdapterAccount> Account(const std::string& accountName,
                                                   AccountKind kind) = 0;
+    // The user's backup account of a kind (taking over when the main account's balance, account
+    // or provider fails during a send) and its extension number; empty when none is set.
+    // Account() resolves it like the main account.
+    virtual std::string BackupAccountName(AccountKind /*kind*/) { return {}; }
+    virtual std::string BackupExtension(AccountKind /*kind*/) { return {}; }
     // The address book's contact name of a number, or empty.
     virtual std::string LookupContactName(const std::string& number) = 0;
     // A record was written (the records page and the received list show it).

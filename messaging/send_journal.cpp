@@ -250,9 +250,22 @@ bool SendJournal::Append(const std::string& line) {
     return m_fd >= 0 && WriteAll(m_fd, line) && ::fdatasync(m_fd) == 0;
 }
 
-bool SendJournal::Intent(std::size_t batch, const std::string& account, int channel) {
+bool SendJournal::Intent(std::size_t batch, const std::string& account, int channel,
+                         const std::string& ext) {
     return Append(Line(std::string("intent"), std::to_string(batch), account,
-                       std::to_string(channel)));
+                       std::to_string(channel), ext));
+}
+
+bool SendJournal::Rebatch(std::size_t first, std::size_t size) {
+    return Append(Line(std::string("rebatch"), std::to_string(first), std::to_string(size)));
+}
+
+void SendJournal::Rebatch(State& state, std::size_t first, std::size_t size) {
+    auto& batches = state.batches;
+    while (!batches.empty() && batches.back().range.first >= first) batches.pop_back();
+    const std::size_t total = state.plan.entries.size();
+    for (std::size_t start = first; start < total; start += std::max<std::size_t>(size, 1))
+        batches.push_back({{start, std::min(start + std::max<std::size_t>(size, 1), total)}});
 }
 
 bool SendJournal::Outcome(std::size_t batch, const CallResult& result) {
@@ -331,12 +344,17 @@ std::optional<SendJournal::State> SendJournal::Read(const std::filesystem::path&
             batch->outcome.reset();
             batch->account = f[2];
             batch->channel = static_cast<int>(Number(f[3], 0));
+            batch->ext = f.size() >= 5 ? f[4] : std::string();
         } else if (key == "outcome" && batch && f.size() >= 5) {
             batch->outcome = OutcomeOf(f[2]);
             batch->code = static_cast<int>(Number(f[3], 0));
             batch->messageId = f[4];
         } else if (key == "record" && batch && f.size() >= 3) {
             batch->record = f[2];
+        } else if (key == "rebatch" && f.size() >= 3 && index >= 0 &&
+                   static_cast<std::size_t>(index) < state.plan.entries.size()) {
+            Rebatch(state, static_cast<std::size_t>(index),
+                    static_cast<std::size_t>(std::max(Number(f[2], 1), 1LL)));
         } else if (key == "end" && f.size() >= 2) {
             state.end = f[1] == "done" ? End::Done : End::Abandoned;
         }

@@ -32,6 +32,7 @@ public:
         std::string messageId;
         std::string account;                 // the account it went through
         int channel = 0;
+        std::string ext;                     // that account's extension number
         std::string record;                  // the record file's name; empty: none written yet
     };
     struct State {
@@ -67,7 +68,13 @@ public:
     const std::filesystem::path& File() const { return m_file; }
 
     // Each returns false when the line could not be written and synced; the send must stop.
-    bool Intent(std::size_t batch, const std::string& account, int channel);
+    bool Intent(std::size_t batch, const std::string& account, int channel,
+                const std::string& ext = "");
+    // From entry `first` on (the first entry of a batch never sent), the send goes on in
+    // batches of `size`: the batches from there are cut anew and numbered on.
+    bool Rebatch(std::size_t first, std::size_t size);
+    // The same cut applied to a state.
+    static void Rebatch(State& state, std::size_t first, std::size_t size);
     bool Outcome(std::size_t batch, const CallResult& result);
     bool Recorded(std::size_t batch, const std::string& recordFile);
     bool Finish(End end);

@@ -54,7 +54,9 @@ SendOutcome SendRunner::Walk(SendJournal& journal, SendJournal::State& state,
         return m_host.Progress(done, total);
     });
     send.SetRecordSink([this](const RecordWriter::Result& record) { m_host.RecordWritten(record); });
-    outcome.summary = send.Run(state, state.plan.account, state.plan.channel, submit);
+    const SendPlan& plan = state.plan;
+    const SendRoute main{plan.account, plan.channel, plan.ext, plan.batchSize, pacing.rate, submit};
+    outcome.summary = send.Run(state, main, m_backup ? &*m_backup : nullptr);
     // Nothing left to send: the send is over, whatever could not be known stays listed.
     if (state.Pending() == 0) journal.Finish(SendJournal::End::Done);
     return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "messaging/batch_send.h"
@@ -31,6 +32,9 @@ public:
     // The never-sent batches of an unfinished send.
     SendOutcome Resume(const std::filesystem::path& journal, const BatchSend::Submit& submit);
 
+    // The route a send takes over to when the main account fails it (none: the send ends).
+    void SetBackup(SendRoute backup) { m_backup = std::move(backup); }
+
     // Tests shorten the waits.
     void SetPacing(Pacing pacing) { m_pacing = std::move(pacing); m_pacingSet = true; }
 
@@ -42,6 +46,7 @@ private:
     SendHost& m_host;
     Pacing m_pacing;
     bool m_pacingSet = false;
+    std::optional<SendRoute> m_backup;
 };
 
 }  // namespace mervane

@@ -111,6 +111,22 @@ BatchSend::Submit SmsSendWorkflow::SubmitFor(const SendPlan& plan,
     };
 }
 
+std::optional<SendRoute> SmsSendWorkflow::BackupRoute(const SendPlan& plan) const {
+    const std::string name = m_host.BackupAccountName(AccountKind::Sms);
+    if (name.empty() || name == plan.account) return std::nullopt;
+    SendPlan backup = plan;
+    backup.account = name;
+    backup.channel = ParseChannelAccount(name, AccountKind::Sms).channel;
+    backup.ext = m_host.BackupExtension(AccountKind::Sms);
+    if (!Refusal(backup).empty()) return std::nullopt;
+    const auto account = m_host.Account(name, AccountKind::Sms);
+    if (!account) return std::nullopt;
+    const bool rows = plan.type == SendPlan::Type::PersonalSms && plan.batchSize == 1;
+    const std::size_t size = rows ? 1 : BatchSize(backup.channel, plan.text, plan.entries.size());
+    return SendRoute{name, backup.channel, backup.ext, size,
+                     m_host.Calls().Rate(backup.channel, false), SubmitFor(backup, *account)};
+}
+
 std::string SmsSendWorkflow::Refusal(const SendPlan& plan) const {
     if (!ChannelCalls::SendsSms(plan.channel)) return kNoSmsChannel;
     if (plan.entries.empty()) return kNoRecipients;
@@ -133,6 +149,7 @@ SendOutcome SmsSendWorkflow::Send(const SendPlan& plan) {
     const BatchSend::Submit submit = SubmitFor(plan, *account);
     int warningCode = 0;
     SendRunner runner(m_host);
+    if (auto backup = BackupRoute(plan)) runner.SetBackup(std::move(*backup));
     outcome = runner.Run(plan, [&](const BatchRange& range) {
         CallResult result = submit(range);
         if (result.Accepted() && result.code != ChannelCalls::SmsSuccessCode(plan.channel))
@@ -157,7 +174,9 @@ void SmsSendWorkflow::ShowOutcome(const SendPlan& plan, const SendOutcome& outco
     // A stop asked by the user or a journal that could not be written: the caller says so.
     const BatchSend::Summary& summary = outcome.summary;
     if (!summary.failure) return;
-    show(SmsFailureMessage(plan.channel, *summary.failure));
+    // The channel of the failed call: the backup's after a failover.
+    const int channel = summary.failedChannel >= 0 ? summary.failedChannel : plan.channel;
+    show(SmsFailureMessage(channel, *summary.failure));
     if (summary.submittedNow > 0) show(PartlySubmitted(summary.submittedNow));
 }
 

@@ -38,6 +38,10 @@ public:
     // "wrong numbers dropped, the others sent" counts as sent.
     BatchSend::Submit SubmitFor(const SendPlan& plan, const AdapterAccount& account) const;
 
+    // The route through the user's backup SMS account for a plan, when one is set, can send
+    // the plan (a scheduled plan only where it can schedule) and is not the main account.
+    std::optional<SendRoute> BackupRoute(const SendPlan& plan) const;
+
     // Sends a plan. A plan without recipients, a channel that cannot send SMS, a scheduled time
     // on a channel that cannot schedule and an account the user does not hold are refused
     // before anything goes out. A failed submission shows the channel's message, and when

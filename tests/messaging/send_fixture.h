@@ -36,6 +36,8 @@ public:
     std::map<AccountKind, std::string> accountNames;
     std::map<std::string, std::string> passwords;
     std::map<AccountKind, std::string> extensions;
+    std::map<AccountKind, std::string> backupNames;
+    std::map<AccountKind, std::string> backupExtensions;
     std::map<std::string, std::string> contactNames;  // number -> name
     std::vector<RecordWriter::Result> records;
     std::vector<std::pair<std::size_t, std::size_t>> progress;
@@ -47,6 +49,8 @@ public:
     const ChannelCalls& Calls() override { return m_calls; }
     std::string AccountName(AccountKind kind) override { return accountNames[kind]; }
     std::string Extension(AccountKind kind) override { return extensions[kind]; }
+    std::string BackupAccountName(AccountKind kind) override { return backupNames[kind]; }
+    std::string BackupExtension(AccountKind kind) override { return backupExtensions[kind]; }
     std::optional<AdapterAccount> Account(const std::string& name, AccountKind kind) override {
         auto found = passwords.find(name);
         if (found == passwords.end()) return std::nullopt;
