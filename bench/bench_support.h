@@ -12,9 +12,10 @@ namespace mervane::bench {
 double Now();
 
 // Runs a program (looked up in PATH) with its standard output to a file, in cwd when one is
-// given; its exit status, -1 when it did not run or did not exit normally.
+// given, its standard error to err when one is given; its exit status, -1 when it did not run
+// or did not exit normally.
 int Spawn(const std::vector<std::string>& args, const std::filesystem::path& out,
-          const std::filesystem::path& cwd = {});
+          const std::filesystem::path& cwd = {}, const std::filesystem::path& err = {});
 
 // The whole file, empty when it cannot be read.
 std::string ReadAll(const std::filesystem::path& file);

@@ -5,10 +5,14 @@
 
 namespace mervane {
 
-ReceivedBuffer::ReceivedBuffer() { m_entries.reserve(kCapacity); }
+ReceivedBuffer::ReceivedBuffer() : ReceivedBuffer(kCapacity) {}
+
+ReceivedBuffer::ReceivedBuffer(int capacity) : m_capacity(std::max(capacity, 0)) {
+    m_entries.reserve(static_cast<std::size_t>(std::min(m_capacity, kCapacity)));
+}
 
 bool ReceivedBuffer::Append(ReceivedMessage message, int limit) {
-    if (Count() >= std::min(limit, kCapacity)) return false;
+    if (Count() >= std::min(limit, m_capacity)) return false;
     m_entries.push_back(std::move(message));
     return true;
 }

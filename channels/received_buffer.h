@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,20 +23,26 @@ public:
     static constexpr int kCapacity = 1000;
 
     ReceivedBuffer();
+    // messaging (receive): a buffer of another capacity. The reply poll fetches into a larger
+    // one and stores kCapacity replies per poll, keeping the rest for the next poll instead of
+    // losing what a provider has already handed out.
+    explicit ReceivedBuffer(int capacity);
 
     void Clear() { m_entries.clear(); }
     int Count() const { return static_cast<int>(m_entries.size()); }
-    bool Full() const { return Count() >= kCapacity; }
+    int Capacity() const { return m_capacity; }
+    bool Full() const { return Count() >= m_capacity; }
 
     // Stores the message at index Count() unless the count has reached limit (the capacity, or
     // a lower limit such as the SDK callback's 999). Returns false when nothing was stored.
-    bool Append(ReceivedMessage message, int limit = kCapacity);
+    bool Append(ReceivedMessage message, int limit = std::numeric_limits<int>::max());
 
     // 0 <= index < Count().
     const ReceivedMessage& At(int index) const { return m_entries.at(index); }
     const std::vector<ReceivedMessage>& Entries() const { return m_entries; }
 
 private:
+    int m_capacity = kCapacity;
     std::vector<ReceivedMessage> m_entries;
 };
 
