@@ -93,7 +93,12 @@ std::optional<std::vector<SendEntry>> Recipients(Invocation& invocation, Console
     list.SetBlacklist(&blacklist);
     std::size_t skipped = 0;
     std::size_t refused = 0;
+    std::size_t leftOut = 0;
     auto add = [&](const std::string& name, const std::string& number) {
+        if (list.Full()) {
+            ++leftOut;
+            return;
+        }
         switch (list.Add(name, number)) {
             case SendList::Outcome::Added: break;
             case SendList::Outcome::Invalid: ++skipped; break;
@@ -114,6 +119,7 @@ std::optional<std::vector<SendEntry>> Recipients(Invocation& invocation, Console
         }
         skipped += counts->skipped;
         refused += counts->refused;
+        leftOut += counts->leftOut;
     } else {
         const auto index = book.Groups().Find(gbk::FromUtf8(invocation.Value("--group")));
         if (!index || !book.SelectGroup(*index)) {
@@ -126,6 +132,13 @@ std::optional<std::vector<SendEntry>> Recipients(Invocation& invocation, Console
     }
     if (skipped) invocation.Print("skipped", std::to_string(skipped));
     if (refused) invocation.Print("refused", std::to_string(refused));
+    // A send never goes to part of the list the user named without saying so: nothing is sent.
+    if (leftOut) {
+        invocation.Print("left-out", std::to_string(leftOut));
+        invocation.Error(gbk::ToUtf8("添加号码已满") + " (" + std::to_string(list.Capacity()) +
+                         ")");
+        return std::nullopt;
+    }
     std::vector<SendEntry> entries;
     for (const SelectedMan& man : list.Entries()) {
         const std::string name = man.name;
@@ -148,6 +161,7 @@ void PrintOutcome(Invocation& invocation, const SendOutcome& outcome, AccountCon
     invocation.Print("failed", std::to_string(s.failed));
     invocation.Print("unknown", std::to_string(s.unknown));
     invocation.Print("pending", std::to_string(s.pending));
+    invocation.Print("failover", std::to_string(s.failover));
     for (const std::string& record : s.records) invocation.Print("record", gbk::ToUtf8(record));
     if (!outcome.journal.empty()) invocation.Print("journal", outcome.journal.string());
     PrintMessages(invocation, context, from);
@@ -306,7 +320,7 @@ int SendSms(Invocation& invocation) {
     if (!context) return exitCode;
     ConsoleSendHost host(invocation, *context);
     if (SchedulingRefused(invocation, host, AccountKind::Sms)) return kExitRefused;
-    const auto entries = Recipients(invocation, host);
+    auto entries = Recipients(invocation, host);
     if (!entries) return kExitRefused;
     if (entries->empty()) return invocation.Error(gbk::ToUtf8("请输入收信者电话号码!"));
     if (text.empty()) return invocation.Error(gbk::ToUtf8("请输入短信内容!"));
@@ -316,7 +330,7 @@ int SendSms(Invocation& invocation) {
         return invocation.Question(gbk::ToUtf8("您确定要给" + std::to_string(entries->size()) +
                                                "个客户发送短信吗？"));
     SmsSendWorkflow workflow(host);
-    const SendPlan plan = workflow.PlanText(*entries, text, invocation.Value("--at"));
+    const SendPlan plan = workflow.PlanText(std::move(*entries), text, invocation.Value("--at"));
     const std::size_t from = context->Messages().size();
     return Finish(invocation, workflow.Send(plan), *context, from);
 }
@@ -338,7 +352,8 @@ int Status(Invocation& invocation) {
     const auto state = SendJournal::Read(*file);
     if (!state) return invocation.Error("not a send journal: " + file->string());
     invocation.Print("journal", file->string());
-    invocation.Print("state", !state->end                          ? "unfinished"
+    invocation.Print("state", SendJournal::Running(*file)            ? "running"
+                              : !state->end                          ? "unfinished"
                               : *state->end == SendJournal::End::Done ? "done"
                                                                       : "abandoned");
     invocation.Print("submitted", std::to_string(state->Submitted()));
@@ -370,8 +385,9 @@ int Resume(Invocation& invocation) {
     const std::size_t from = context->Messages().size();
     if (mms) return Finish(invocation, MmsSendWorkflow(host).Resume(file), *context, from, true);
     SmsSendWorkflow workflow(host);
-    return Finish(invocation,
-                  SendRunner(host).Resume(file, workflow.SubmitFor(state->plan, *account)),
+    SendRunner runner(host);
+    if (auto backup = workflow.BackupRoute(state->plan)) runner.SetBackup(std::move(*backup));
+    return Finish(invocation, runner.Resume(file, workflow.SubmitFor(state->plan, *account)),
                   *context, from);
 }
 

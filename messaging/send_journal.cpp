@@ -1,6 +1,7 @@
 #include "messaging/send_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +205,8 @@ std::unique_ptr<SendJournal> SendJournal::Create(const std::filesystem::path& pr
         error = std::strerror(errno);
         return nullptr;
     }
+    // Held while the send runs: nobody else may go on with it meanwhile.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // The whole plan in one write, then its closing line: a plan cut by a crash has no
     // "planned" line and reads as a send that never began.
     std::string bytes = std::string(kMagic) + "\n";
@@ -235,6 +238,12 @@ std::unique_ptr<SendJournal> SendJournal::Open(const std::filesystem::path& file
         return nullptr;
     }
     auto journal = std::unique_ptr<SendJournal>(new SendJournal(file, fd));
+    // A send still running in another process (or window) is never continued beside it: its
+    // numbers would go out twice.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = "the send is still running";
+        return nullptr;
+    }
     // A crash may have torn the last line: end it, so the next line does not join it.
     char last = '\n';
     const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -246,8 +255,8 @@ std::unique_ptr<SendJournal> SendJournal::Open(const std::filesystem::path& file
     return journal;
 }
 
-bool SendJournal::Append(const std::string& line) {
-    return m_fd >= 0 && WriteAll(m_fd, line) && ::fdatasync(m_fd) == 0;
+bool SendJournal::Append(const std::string& line, bool sync) {
+    return m_fd >= 0 && WriteAll(m_fd, line) && (!sync || ::fdatasync(m_fd) == 0);
 }
 
 bool SendJournal::Intent(std::size_t batch, const std::string& account, int channel,
@@ -275,7 +284,9 @@ bool SendJournal::Outcome(std::size_t batch, const CallResult& result) {
 }
 
 bool SendJournal::Recorded(std::size_t batch, const std::string& recordFile) {
-    return Append(Line(std::string("record"), std::to_string(batch), recordFile));
+    // Not synced on its own: the next batch's intent (or the end) takes it to the disk. Lost
+    // by a power cut, it only makes the recovery write that record again.
+    return Append(Line(std::string("record"), std::to_string(batch), recordFile), false);
 }
 
 bool SendJournal::Finish(End end) {
@@ -361,6 +372,14 @@ std::optional<SendJournal::State> SendJournal::Read(const std::filesystem::path&
     }
     if (!planned) return std::nullopt;
     return state;
+}
+
+bool SendJournal::Running(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool running = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return running;
 }
 
 std::vector<std::filesystem::path> SendJournal::Unfinished(

@@ -53,7 +53,8 @@ public:
     // written: then nothing may be sent.
     static std::unique_ptr<SendJournal> Create(const std::filesystem::path& programFolder,
                                                const SendPlan& plan, std::string& error);
-    // Opens an existing journal to go on with it (appending).
+    // Opens an existing journal to go on with it (appending); refused (nullptr) while its send
+    // is still running.
     static std::unique_ptr<SendJournal> Open(const std::filesystem::path& file,
                                              std::string& error);
     // The state of a new send of the plan: every batch unsent.
@@ -61,7 +62,9 @@ public:
     // Reads a journal; nullopt when the file is not one (or its plan was never completely
     // written, so nothing was sent). A torn last line is ignored.
     static std::optional<State> Read(const std::filesystem::path& file);
-    // The journals whose send did not finish, oldest first.
+    // True while a send holds the journal (in this or another process).
+    static bool Running(const std::filesystem::path& file);
+    // The journals whose send did not finish, oldest first (running ones included).
     static std::vector<std::filesystem::path> Unfinished(const std::filesystem::path& programFolder);
 
     ~SendJournal();
@@ -81,7 +84,7 @@ public:
 
 private:
     SendJournal(std::filesystem::path file, int fd);
-    bool Append(const std::string& line);
+    bool Append(const std::string& line, bool sync = true);
 
     std::filesystem::path m_file;
     int m_fd = -1;

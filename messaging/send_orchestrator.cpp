@@ -47,10 +47,13 @@ void SendOrchestrator::Message(const std::string& text) {
 template <typename Work>
 bool SendOrchestrator::Sending(Work work) {
     m_dlg.BeginSend();
-    const bool done = work();
+    const SendOutcome outcome = work();
     m_dlg.GetUi().HideBusy();
     m_dlg.EndSend();
-    return done;
+    if (outcome.summary.failover > 0)
+        Message(Format("其中%d个号码经备用账户发送。",
+                       static_cast<long long>(outcome.summary.failover)));
+    return outcome.Complete();
 }
 
 void SendOrchestrator::SendFile() {
@@ -196,7 +199,7 @@ bool SendOrchestrator::SendMmsPage() {
     const auto plan = workflow.PlanList(m_pages.mms->Document(), Recipients(true), MmsTime(),
                                         m_nSendChannel);
     if (!plan) return false;
-    const bool sent = Sending([&] { return workflow.Send(*plan).Complete(); });
+    const bool sent = Sending([&] { return workflow.Send(*plan); });
     if (sent) m_guards.mms = true;
     return sent;
 }
@@ -253,7 +256,7 @@ bool SendOrchestrator::SendRegular(const std::string& text, SendPlan::Type type)
     SmsSendWorkflow workflow(m_host);
     SendPlan plan = workflow.PlanText(Recipients(false), text, SmsTime());
     plan.type = type;
-    return Sending([&] { return workflow.Send(plan).Complete(); });
+    return Sending([&] { return workflow.Send(plan); });
 }
 
 std::vector<SendEntry> SendOrchestrator::CompiledRows(const std::vector<int>& rows) const {
@@ -274,7 +277,7 @@ bool SendOrchestrator::SendPersonalRows(const std::vector<int>& rows) {
         return false;
     SmsSendWorkflow workflow(m_host);
     const SendPlan plan = workflow.PlanRows(CompiledRows(rows), SmsTime());
-    return Sending([&] { return workflow.Send(plan).Complete(); });
+    return Sending([&] { return workflow.Send(plan); });
 }
 
 bool SendOrchestrator::SendPersonalMms(const std::vector<int>& rows) {
@@ -292,7 +295,7 @@ bool SendOrchestrator::SendPersonalMms(const std::vector<int>& rows) {
     const auto plan = workflow.PlanRows(m_pages.mms->Document(), m_pages.sms->PersonalFrame() - 1,
                                         CompiledRows(rows), SmsTime(), m_nSendChannel);
     if (!plan) return false;
-    return Sending([&] { return workflow.Send(*plan).Complete(); });
+    return Sending([&] { return workflow.Send(*plan); });
 }
 
 void SendOrchestrator::SendSelectedRows() {
@@ -307,7 +310,7 @@ void SendOrchestrator::SendSelectedRows() {
 bool SendOrchestrator::OfferResume(bool mms) {
     for (const auto& file : SendJournal::Unfinished(m_host.ProgramFolder())) {
         auto state = SendJournal::Read(file);
-        if (!state || state->plan.IsMms() != mms) continue;
+        if (!state || state->plan.IsMms() != mms || SendJournal::Running(file)) continue;
         if (state->Pending() == 0) continue;
         if (!Ask("继续发送未发送的号码?")) {
             std::string error;
@@ -345,9 +348,11 @@ SendOutcome SendOrchestrator::Resume(const std::filesystem::path& journal) {
             outcome = MmsSendWorkflow(m_host).Resume(journal);
         } else {
             SmsSendWorkflow workflow(m_host);
-            outcome = SendRunner(m_host).Resume(journal, workflow.SubmitFor(state->plan, *account));
+            SendRunner runner(m_host);
+            if (auto backup = workflow.BackupRoute(state->plan)) runner.SetBackup(std::move(*backup));
+            outcome = runner.Resume(journal, workflow.SubmitFor(state->plan, *account));
         }
-        return outcome.Complete();
+        return outcome;
     });
     return outcome;
 }

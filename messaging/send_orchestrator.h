@@ -61,7 +61,8 @@ private:
     // An unfinished send of the kind: continue it (true: handled) or let it go.
     bool OfferResume(bool mms);
     SendOutcome Resume(const std::filesystem::path& journal);
-    // Brackets a send: the window drops commands meanwhile, the busy window closes after.
+    // Brackets a send: the window drops commands meanwhile, the busy window closes after, and
+    // how many went through the backup account is said. True when the send completed.
     template <typename Work>
     bool Sending(Work work);
     bool Ask(const std::string& question);

@@ -25,7 +25,9 @@ SendOutcome SendRunner::Resume(const std::filesystem::path& file, const BatchSen
     std::string error;
     auto journal = state ? SendJournal::Open(file, error) : nullptr;
     if (!journal) {
-        outcome.error = "无法读取发送日志：" + file.filename().string();
+        outcome.error = state && SendJournal::Running(file)
+                            ? std::string("该发送仍在进行中，不能同时继续发送。")
+                            : "无法读取发送日志：" + file.filename().string();
         return outcome;
     }
     MakeRecordFolder(state->plan.Kind());

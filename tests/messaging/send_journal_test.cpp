@@ -163,6 +163,24 @@ TEST_F(SendJournalTest, UnreachedCallsAreRetriedWithBackoffAndUnknownOnesNever) 
     EXPECT_EQ(outcome.summary.failure->outcome, CallOutcome::Unknown);
 }
 
+TEST_F(SendJournalTest, ASendStillRunningIsNeverContinuedBesideIt) {
+    const SendPlan plan = TenNumbers();
+    std::string error;
+    auto running = SendJournal::Create(folder.Path(), plan, error);
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(SendJournal::Running(running->File()));
+    EXPECT_FALSE(SendJournal::Open(running->File(), error));
+    SendRunner runner = Runner();
+    const SendOutcome outcome = runner.Resume(running->File(), Script({}, plan));
+    EXPECT_FALSE(outcome.started);
+    EXPECT_TRUE(calls.empty());
+
+    const fs::path file = running->File();
+    running.reset();  // the sending process ended
+    EXPECT_FALSE(SendJournal::Running(file));
+    EXPECT_TRUE(SendJournal::Open(file, error));
+}
+
 TEST_F(SendJournalTest, AStopBetweenBatchesSendsNoMore) {
     const SendPlan plan = TenNumbers();
     host.stopAfter = 6;
