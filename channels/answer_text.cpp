@@ -35,4 +35,12 @@ std::int64_t ReadBalance(std::string_view text) {
     return static_cast<std::int64_t>(LeadingInt(text));
 }
 
+std::optional<int> LeadingNumber(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t\r\n");
+    if (at != std::string_view::npos && (text[at] == '-' || text[at] == '+')) ++at;
+    if (at == std::string_view::npos || at >= text.size() || text[at] < '0' || text[at] > '9')
+        return std::nullopt;
+    return LeadingInt(text);
+}
+
 }  // namespace mervane::answer

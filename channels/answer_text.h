@@ -43,4 +43,9 @@ std::optional<std::string> ExtractBetween(std::string_view text, std::string_vie
 // digits up to the first non-digit, none gives 0) and widened to 64 bits from that value.
 std::int64_t ReadBalance(std::string_view text);
 
+// An answer that is a number: blanks and a sign may come first, then at least one digit, read as
+// LeadingInt reads it; nullopt for anything else (an empty or cut answer, a page of some other
+// server), so that such an answer is never taken for the code 0.
+std::optional<int> LeadingNumber(std::string_view text);
+
 }  // namespace mervane::answer

@@ -1,6 +1,7 @@
 #include "channels/bojinkeji_sms.h"
 
 #include "channels/answer_text.h"
+#include "common/digest.h"
 #include "common/numbers.h"
 
 namespace mervane {
@@ -13,10 +14,11 @@ constexpr std::string_view kAccepted = "return=0";
 CBojinkejiSMS::CBojinkejiSMS(ProviderSettings settings) : m_exchange(std::move(settings)) {}
 
 bool CBojinkejiSMS::GetSMSBalance(std::int64_t& count) {
-    auto result = m_exchange.Call(
-        HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "Server"),
-        "/CPDXT/SendSms?commandID=2&username=" + m_strAccount + "&password=" + m_strPassword, {},
-        {}, HttpSmsExchange::Read::Text);
+    auto result =
+        m_exchange.Call(HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "Server"),
+                        "/CPDXT/SendSms?commandID=2&username=" + PercentEncodeAll(m_strAccount) +
+                            "&password=" + PercentEncodeAll(m_strPassword),
+                        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     int ok = answer::Find(result.answer, kAccepted);
     if (ok < 0) return false;
@@ -29,12 +31,13 @@ bool CBojinkejiSMS::GetSMSBalance(std::int64_t& count) {
 
 int CBojinkejiSMS::SubmitSMS(const std::string&, const std::string& text, char (&messageId)[20],
                              const std::string&, const std::string&) {
-    auto result = m_exchange.Call(
-        HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "Server"),
-        "/CPDXT/SendSms?commandID=3&username=" + m_strAccount + "&password=" + m_strPassword +
-            "&mobile=" + http_sms::WireNumbers(m_strMobiles) + "&content=" + text +
-            "&needReport=1&split=false",
-        {}, {}, HttpSmsExchange::Read::Text);
+    auto result =
+        m_exchange.Call(HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "Server"),
+                        "/CPDXT/SendSms?commandID=3&username=" + PercentEncodeAll(m_strAccount) +
+                            "&password=" + PercentEncodeAll(m_strPassword) +
+                            "&mobile=" + PercentEncodeAll(m_strMobiles) +
+                            "&content=" + PercentEncodeAll(text) + "&needReport=1&split=false",
+                        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return -1;
     std::string_view answerText = result.answer;
     int ok = answer::Find(answerText, kAccepted);

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "channels/answer_text.h"
+#include "common/digest.h"
 #include "common/file_names.h"
 #include "common/gbk.h"
 #include "common/numbers.h"
@@ -36,10 +37,11 @@ void CCellhttp::PrepareFolders(const std::filesystem::path& programFolder) {
 }
 
 bool CCellhttp::Balance(const char* server, const char* path, std::int64_t& count) {
-    auto result = m_exchange.Call(
-        HttpSmsExchange::Method::Post, m_exchange.Server(kSection, server),
-        std::string(path) + "?userid=" + m_strAccount + "&password=" + m_strPassword, {}, {},
-        HttpSmsExchange::Read::Text);
+    auto result =
+        m_exchange.Call(HttpSmsExchange::Method::Post, m_exchange.Server(kSection, server),
+                        std::string(path) + "?userid=" + PercentEncodeAll(m_strAccount) +
+                            "&password=" + PercentEncodeAll(m_strPassword),
+                        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     auto value = answer::ExtractBetween(result.answer, "<RICHES>", "</RICHES>");
     if (!value) return false;

@@ -68,10 +68,11 @@ std::string CGdhttpSMS::SmsServer() const {
 
 bool CGdhttpSMS::GetSMSBalance(std::int64_t& count) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto result = m_exchange.Call(
-            HttpSmsExchange::Method::Get, SmsServer(),
-            "/QxtSms/surplus?OperID=" + m_strSmsAccount + "&OperPass=" + m_strSmsPassword, {}, {},
-            HttpSmsExchange::Read::Text);
+        auto result =
+            m_exchange.Call(HttpSmsExchange::Method::Get, SmsServer(),
+                            "/QxtSms/surplus?OperID=" + PercentEncodeAll(m_strSmsAccount) +
+                                "&OperPass=" + PercentEncodeAll(m_strSmsPassword),
+                            {}, {}, HttpSmsExchange::Read::Text);
         if (!result.Ok()) return false;
         std::string_view text = result.answer;
         int root = answer::Find(text, "<resRoot>");
@@ -97,11 +98,13 @@ bool CGdhttpSMS::GetSMSBalance(std::int64_t& count) {
 int CGdhttpSMS::SubmitSMS(const std::string& sendTime, const std::string& text,
                           char (&messageId)[20], const std::string& validTime,
                           const std::string& extensionCode) {
-    std::string query = "/QxtSms/QxtFirewall?OperID=" + m_strSmsAccount +
-                        "&OperPass=" + m_strSmsPassword + "&SendTime=" + sendTime +
-                        "&ValidTime=" + validTime + "&AppendID=" + extensionCode +
-                        "&DesMobile=" + m_strMobiles + "&Content=" + PercentEncodeHigh(text) +
-                        (gbk::CountChars(text) > 70 ? "&ContentType=8" : "&ContentType=15");
+    std::string query =
+        "/QxtSms/QxtFirewall?OperID=" + PercentEncodeAll(m_strSmsAccount) +
+        "&OperPass=" + PercentEncodeAll(m_strSmsPassword) +
+        "&SendTime=" + PercentEncodeAll(sendTime) + "&ValidTime=" + PercentEncodeAll(validTime) +
+        "&AppendID=" + PercentEncodeAll(extensionCode) +
+        "&DesMobile=" + PercentEncodeAll(m_strMobiles) + "&Content=" + PercentEncodeAll(text) +
+        (gbk::CountChars(text) > 70 ? "&ContentType=8" : "&ContentType=15");
     auto result = m_exchange.Call(HttpSmsExchange::Method::Get, SmsServer(), query, {}, {},
                                   HttpSmsExchange::Read::Text);
     if (!result.Ok()) return -1;

@@ -21,11 +21,11 @@ CHelisizhonghttpSMS::CHelisizhonghttpSMS(ProviderSettings settings)
     : m_exchange(std::move(settings)) {}
 
 bool CHelisizhonghttpSMS::GetSMSBalance(std::int64_t& count) {
-    auto result =
-        m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
-                        "/service.asmx/GetBalance?Id=" + m_strServiceId + "&Name=" + m_strAccount +
-                            "&Psw=" + m_strPassword,
-                        {}, {}, HttpSmsExchange::Read::Text);
+    auto result = m_exchange.Call(
+        HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
+        "/service.asmx/GetBalance?Id=" + PercentEncodeAll(m_strServiceId) +
+            "&Name=" + PercentEncodeAll(m_strAccount) + "&Psw=" + PercentEncodeAll(m_strPassword),
+        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     std::string_view text = result.answer;
     int state = answer::Find(text, kState);
@@ -56,10 +56,10 @@ int CHelisizhonghttpSMS::SubmitSMS(const std::string& sendTime, const std::strin
     std::replace(m_strMobiles.begin(), m_strMobiles.end(), ',', ';');
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
-        "/service.asmx/SendMessage?Id=" + m_strServiceId + "&Name=" + m_strAccount +
-            "&Psw=" + m_strPassword + "&Message=" + PercentEncodeHigh(gbk::ToUtf8(text)) +
-            "&Phone=" + http_sms::WireNumbers(m_strMobiles) +
-            "&Timestamp=" + WireTimestamp(sendTime),
+        "/service.asmx/SendMessage?Id=" + PercentEncodeAll(m_strServiceId) +
+            "&Name=" + PercentEncodeAll(m_strAccount) + "&Psw=" + PercentEncodeAll(m_strPassword) +
+            "&Message=" + PercentEncodeAll(gbk::ToUtf8(text)) +
+            "&Phone=" + PercentEncodeAll(m_strMobiles) + "&Timestamp=" + WireTimestamp(sendTime),
         {}, {"Content-Type: text/xml;charset=utf-8"}, HttpSmsExchange::Read::Text);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;

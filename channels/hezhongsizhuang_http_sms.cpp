@@ -1,6 +1,7 @@
 #include "channels/hezhongsizhuang_http_sms.h"
 
 #include "channels/answer_text.h"
+#include "common/digest.h"
 #include "common/gbk.h"
 #include "common/timestamp.h"
 
@@ -51,7 +52,9 @@ std::string CHezhongsizhuanghttpSMS::Base() const {
 }
 
 std::string CHezhongsizhuanghttpSMS::Credentials() const {
-    return "&userid=" + m_strServiceId + "&account=" + m_strAccount + "&password=" + m_strPassword;
+    return "&userid=" + PercentEncodeAll(m_strServiceId) +
+           "&account=" + PercentEncodeAll(m_strAccount) +
+           "&password=" + PercentEncodeAll(m_strPassword);
 }
 
 bool CHezhongsizhuanghttpSMS::GetSMSBalance(std::int64_t& count) {
@@ -71,12 +74,12 @@ int CHezhongsizhuanghttpSMS::SubmitSMS(const std::string& sendTime, const std::s
                                        char (&messageId)[20], const std::string&,
                                        const std::string&, std::string& errorText) {
     errorText = http_sms::kNetworkError;
-    // A text body travels as UTF-8, as the browsers' HTTP object sends it; the text itself
-    // stays unescaped.
+    // The form's values travel as UTF-8, each encoded as a URL component.
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, Base(), "/sms.aspx?action=send" + Credentials(),
-        gbk::ToUtf8("&mobile=" + m_strMobiles + "&content=" + text +
-                    "&sendTime=" + timestamp::FormatWireTime(sendTime) + "&checkcontent=0"),
+        "&mobile=" + PercentEncodeAll(gbk::ToUtf8(m_strMobiles)) +
+            "&content=" + PercentEncodeAll(gbk::ToUtf8(text)) + "&sendTime=" +
+            PercentEncodeAll(timestamp::FormatWireTime(sendTime)) + "&checkcontent=0",
         {kFormType}, HttpSmsExchange::Read::Text);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;

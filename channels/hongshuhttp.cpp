@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "channels/answer_text.h"
+#include "common/digest.h"
 #include "common/file_names.h"
 #include "common/numbers.h"
 
@@ -79,17 +80,6 @@ std::optional<int> CarrierValue(std::string_view text, std::string_view marker) 
     return LeadingInt(text.substr(static_cast<std::size_t>(equals) + 1));
 }
 
-// The answer of the MMS steps as a number; nullopt when it does not start with one (blanks and
-// a sign may come first), so that a page of some other server is not taken for id 0 or success.
-std::optional<int> AnswerNumber(std::string_view text) {
-    std::size_t at = text.find_first_not_of(" \t\r\n");
-    if (at != std::string_view::npos && (text[at] == '-' || text[at] == '+')) ++at;
-    if (at == std::string_view::npos || at >= text.size() || text[at] < '0' || text[at] > '9') {
-        return std::nullopt;
-    }
-    return LeadingInt(text);
-}
-
 }  // namespace
 
 CHongshuhttp::CHongshuhttp(ProviderSettings settings) : m_exchange(std::move(settings)) {}
@@ -99,11 +89,11 @@ void CHongshuhttp::PrepareFolders(const std::filesystem::path& programFolder) {
 }
 
 bool CHongshuhttp::GetSMSBalance(std::int64_t& count) {
-    auto result = m_exchange.Call(HttpSmsExchange::Method::Post,
-                                  m_exchange.Server(kSection, "SmsBalanceServer"),
-                                  "/get_balance.do?corp_id=" + m_strAccount +
-                                      "&user_id=" + m_strAccount + "&pwd=" + m_strPassword,
-                                  {}, {}, HttpSmsExchange::Read::Text);
+    auto result = m_exchange.Call(
+        HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "SmsBalanceServer"),
+        "/get_balance.do?corp_id=" + PercentEncodeAll(m_strAccount) + "&user_id=" +
+            PercentEncodeAll(m_strAccount) + "&pwd=" + PercentEncodeAll(m_strPassword),
+        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     int at = answer::Find(result.answer, "ok:");
     if (at < 0) return false;
@@ -114,8 +104,9 @@ bool CHongshuhttp::GetSMSBalance(std::int64_t& count) {
 bool CHongshuhttp::GetMMSBalance(std::int64_t& count) {
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "MmsBalanceServer"),
-        "/mmsServer2/queryBalance?user_id=" + m_strAccount + "&user_pwd=" + m_strPassword, {}, {},
-        HttpSmsExchange::Read::Text);
+        "/mmsServer2/queryBalance?user_id=" + PercentEncodeAll(m_strAccount) +
+            "&user_pwd=" + PercentEncodeAll(m_strPassword),
+        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     auto cm = CarrierValue(result.answer, "&CM:");
     auto un = CarrierValue(result.answer, "&UN:");
@@ -127,12 +118,13 @@ bool CHongshuhttp::GetMMSBalance(std::int64_t& count) {
 
 int CHongshuhttp::SubmitSMS(const std::string&, const std::string& text,
                             const std::string& extensionCode) {
-    auto result =
-        m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "SmsServer"),
-                        "/sms_send2.do?corp_id=" + m_strAccount + "&corp_pwd=" + m_strPassword +
-                            "&corp_service=" + m_strServiceId + "&mobile=" + m_strMobiles +
-                            "&msg_content=" + text + "&corp_msg_id=&ext=" + extensionCode,
-                        {}, {}, HttpSmsExchange::Read::Bytes);
+    auto result = m_exchange.Call(
+        HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "SmsServer"),
+        "/sms_send2.do?corp_id=" + PercentEncodeAll(m_strAccount) + "&corp_pwd=" +
+            PercentEncodeAll(m_strPassword) + "&corp_service=" + PercentEncodeAll(m_strServiceId) +
+            "&mobile=" + PercentEncodeAll(m_strMobiles) + "&msg_content=" + PercentEncodeAll(text) +
+            "&corp_msg_id=&ext=" + PercentEncodeAll(extensionCode),
+        {}, {}, HttpSmsExchange::Read::Bytes);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 97;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 98;
     std::string_view answerText = result.answer;
@@ -170,7 +162,7 @@ int CHongshuhttp::UploadMMS(const std::string& documentPath, const std::string&,
         errorText = http_sms::kNetworkError;
         return 1;
     }
-    auto code = AnswerNumber(result.answer);
+    auto code = answer::LeadingNumber(result.answer);
     if (!code) {
         errorText = http_sms::kNetworkError;
         return 1;
@@ -186,14 +178,15 @@ int CHongshuhttp::UploadMMS(const std::string& documentPath, const std::string&,
 int CHongshuhttp::SubmitMMSNumbers(const std::string& mmsId, std::string& errorText) {
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "MmsServer"),
-        "/mmsServer/sendMobile?&id=" + m_strAccount + "&pwd=" + m_strPassword +
-            "&yw=" + m_strServiceId + "&mobile=" + m_strMobiles + "&mms_id=" + mmsId,
+        "/mmsServer/sendMobile?&id=" + PercentEncodeAll(m_strAccount) +
+            "&pwd=" + PercentEncodeAll(m_strPassword) + "&yw=" + PercentEncodeAll(m_strServiceId) +
+            "&mobile=" + PercentEncodeAll(m_strMobiles) + "&mms_id=" + PercentEncodeAll(mmsId),
         {}, {}, HttpSmsExchange::Read::Bytes);
     if (!result.Ok()) {
         errorText = http_sms::kNetworkError;
         return 1;
     }
-    auto code = AnswerNumber(result.answer);
+    auto code = answer::LeadingNumber(result.answer);
     if (!code) {
         errorText = http_sms::kNetworkError;
         return 1;

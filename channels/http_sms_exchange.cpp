@@ -78,19 +78,6 @@ namespace http_sms {
 
 const char* const kNetworkError = "网络错误！";
 
-std::string WireNumbers(std::string_view numbers) {
-    std::string out;
-    out.reserve(numbers.size());
-    for (char c : numbers) {
-        if (c == '+') {
-            out += "%2B";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 void CopyId(char* buffer, std::size_t max, std::string_view value) {
     if (!buffer) return;
     std::memcpy(buffer, value.data(), std::min(max, value.size()));

@@ -42,7 +42,9 @@ public:
     // Base URL of a server of a provider; empty when the setting is unusable.
     std::string Server(std::string_view section, std::string_view key) const;
 
-    // base + pathAndQuery, with the bytes a URL cannot carry raw escaped (see WireUrl).
+    // base + pathAndQuery, with the bytes a URL cannot carry raw escaped (see WireUrl). Every
+    // value in pathAndQuery and in a form body is already a URL component (PercentEncodeAll), so
+    // that no text or number can add or end a field.
     Result Call(Method method, const std::string& base, const std::string& pathAndQuery,
                 std::string body, const std::vector<std::string>& headers, Read read) const;
 
@@ -63,10 +65,6 @@ private:
 namespace http_sms {
 
 extern const char* const kNetworkError;  // "网络错误！"
-
-// Numbers as a URL or form body carries them: the '+' of the international form becomes "%2B",
-// or the server would read a blank.
-std::string WireNumbers(std::string_view numbers);
 
 // Copies at most max bytes of value into a caller-zeroed message-id buffer; no terminator is
 // added beyond what the copy gives.

@@ -368,7 +368,7 @@ std::string MMSPackage::PartList(std::string* missingMessage) const {
 }
 
 std::string MMSPackage::FormFields(std::string_view account, std::string_view password) const {
-    std::string out = "id=" + std::string(account) + "&pwd=" + std::string(password) +
+    std::string out = "id=" + PercentEncodeAll(account) + "&pwd=" + PercentEncodeAll(password) +
                       "&subject=" + HexEncode(m_subject);
     for (int i = 0; i < m_frameCount; ++i) {
         const PackageFrame& f = m_frames[i];
@@ -379,8 +379,9 @@ std::string MMSPackage::FormFields(std::string_view account, std::string_view pa
             if (file.empty()) return;
             auto bytes = Files().Read(file);
             if (!bytes) return;  // gone since the load: left out like a missing part
-            out += std::string("&") + type + n + "=" + ExtensionWithout(file, fallback) + "&" +
-                   value + n + "=" + HexEncode(*bytes);
+            out += std::string("&") + type + n + "=" +
+                   PercentEncodeAll(ExtensionWithout(file, fallback)) + "&" + value + n + "=" +
+                   HexEncode(*bytes);
         };
         add(f.textPath, "tt", "tv", "txt");
         add(f.imagePath, "pt", "pv", "jpg");

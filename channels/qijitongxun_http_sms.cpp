@@ -63,7 +63,8 @@ std::string CQijitongxunhttpSMS::Digest(const std::string& serviceId, const std:
 bool CQijitongxunhttpSMS::GetSMSBalance(std::int64_t& count) {
     auto result =
         m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
-                        "/ismsp-is/service/query/balance/" + m_strServiceId + "/" + m_strPassword,
+                        "/ismsp-is/service/query/balance/" + PercentEncodeAll(m_strServiceId) +
+                            "/" + PercentEncodeAll(m_strPassword),
                         {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     std::string_view text = result.answer;

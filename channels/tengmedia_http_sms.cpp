@@ -1,5 +1,6 @@
 #include "channels/tengmedia_http_sms.h"
 
+#include "common/digest.h"
 #include "common/numbers.h"
 #include "common/timestamp.h"
 
@@ -14,8 +15,9 @@ CTengmediahttpSMS::CTengmediahttpSMS(ProviderSettings settings) : m_exchange(std
 bool CTengmediahttpSMS::GetSMSBalance(std::int64_t& count) {
     auto result =
         m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
-                        "/Balance.asp?CORPID=" + m_strServiceId + "&USERNAME=" + m_strAccount +
-                            "&PASSWORD=" + m_strPassword,
+                        "/Balance.asp?CORPID=" + PercentEncodeAll(m_strServiceId) +
+                            "&USERNAME=" + PercentEncodeAll(m_strAccount) +
+                            "&PASSWORD=" + PercentEncodeAll(m_strPassword),
                         {}, {}, HttpSmsExchange::Read::Text);
     return http_sms::ReadCountAnswer(result, count);
 }
@@ -25,9 +27,11 @@ int CTengmediahttpSMS::SubmitSMS(const std::string& sendTime, const std::string&
                                  const std::string& extensionCode) {
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
-        "/?CORPID=" + m_strServiceId + "&USERNAME=" + m_strAccount + "&PASSWORD=" + m_strPassword +
-            "&EXTNO=" + extensionCode + "&MOBILE=" + m_strMobiles + "&CONTENT=" + text +
-            "&sendtime=" + timestamp::FormatWireTime(sendTime),
+        "/?CORPID=" + PercentEncodeAll(m_strServiceId) + "&USERNAME=" +
+            PercentEncodeAll(m_strAccount) + "&PASSWORD=" + PercentEncodeAll(m_strPassword) +
+            "&EXTNO=" + PercentEncodeAll(extensionCode) +
+            "&MOBILE=" + PercentEncodeAll(m_strMobiles) + "&CONTENT=" + PercentEncodeAll(text) +
+            "&sendtime=" + PercentEncodeAll(timestamp::FormatWireTime(sendTime)),
         {}, {}, HttpSmsExchange::Read::Bytes);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;

@@ -33,10 +33,11 @@ std::string FailReason(std::string_view code) {
 CYilixiongfengSMS::CYilixiongfengSMS(ProviderSettings settings) : m_exchange(std::move(settings)) {}
 
 bool CYilixiongfengSMS::GetSMSBalance(std::int64_t& count) {
-    auto result = m_exchange.Call(
-        HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
-        "/qxt/surplus?user=" + m_strAccount + "&password=" + ToLowerHex(Md5Hex(m_strPassword)), {},
-        {}, HttpSmsExchange::Read::Text);
+    auto result =
+        m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "Server"),
+                        "/qxt/surplus?user=" + PercentEncodeAll(m_strAccount) +
+                            "&password=" + ToLowerHex(Md5Hex(m_strPassword)),
+                        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     constexpr std::string_view kOk = "ok:sms:";
     int at = answer::Find(result.answer, kOk);
@@ -49,9 +50,10 @@ int CYilixiongfengSMS::SubmitSMS(const std::string&, const std::string& text, ch
                                  const std::string&, const std::string& extensionCode) {
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "Server"),
-        "/qxt/smssendernew?user=" + m_strAccount +
-            "&password=" + ToLowerHex(Md5Hex(m_strPassword)) + "&tele=" + m_strMobiles +
-            "&msg=" + PercentEncodeAll(text) + "&extno=" + extensionCode + "&type=2&addseqno=",
+        "/qxt/smssendernew?user=" + PercentEncodeAll(m_strAccount) +
+            "&password=" + ToLowerHex(Md5Hex(m_strPassword)) +
+            "&tele=" + PercentEncodeAll(m_strMobiles) + "&msg=" + PercentEncodeAll(text) +
+            "&extno=" + PercentEncodeAll(extensionCode) + "&type=2&addseqno=",
         {}, {"Content-Type: application/xml"}, HttpSmsExchange::Read::Text);
     if (result.kind == HttpSmsExchange::Result::Kind::Failed) return 100;
     if (result.kind == HttpSmsExchange::Result::Kind::BadStatus) return 101;

@@ -1,6 +1,7 @@
 #include "channels/zhongshang_http_sms.h"
 
 #include "channels/answer_text.h"
+#include "common/digest.h"
 #include "common/timestamp.h"
 
 namespace mervane {
@@ -13,12 +14,14 @@ CZhongshanghttpSMS::CZhongshanghttpSMS(ProviderSettings settings)
     : m_settings(settings), m_exchange(std::move(settings)) {}
 
 bool CZhongshanghttpSMS::GetSMSBalance(std::int64_t& count) {
-    auto result = m_exchange.Call(
-        HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "BalanceServer"),
-        "/sms/api?ec_method=ec.sms.seebalance&ec_app_key=" + m_settings.Text(kSection, "AppKey") +
-            "&encoding=utf-8&ec_password=" + m_strPassword + "&ec_user_id=" + m_strAccount +
-            "&productNo=" + m_strServiceId,
-        {}, {}, HttpSmsExchange::Read::Text);
+    auto result =
+        m_exchange.Call(HttpSmsExchange::Method::Get, m_exchange.Server(kSection, "BalanceServer"),
+                        "/sms/api?ec_method=ec.sms.seebalance&ec_app_key=" +
+                            PercentEncodeAll(m_settings.Text(kSection, "AppKey")) +
+                            "&encoding=utf-8&ec_password=" + PercentEncodeAll(m_strPassword) +
+                            "&ec_user_id=" + PercentEncodeAll(m_strAccount) +
+                            "&productNo=" + PercentEncodeAll(m_strServiceId),
+                        {}, {}, HttpSmsExchange::Read::Text);
     if (!result.Ok()) return false;
     constexpr std::string_view kMarker = "余额还剩";  // four characters, eight GBK bytes
     int at = answer::Find(result.answer, kMarker);
@@ -37,12 +40,14 @@ int CZhongshanghttpSMS::SubmitSMS(const std::string& sendTime, const std::string
                                   std::string& errorText) {
     auto result = m_exchange.Call(
         HttpSmsExchange::Method::Post, m_exchange.Server(kSection, "SendServer"),
-        "/smsgbk/api?ec_method=ec.sms.send&ec_app_key=" + m_settings.Text(kSection, "AppKey") +
-            "&ec_client_ip=&encoding=gb2312&ec_user_id=" + m_strAccount +
-            "&ec_password=" + m_strPassword + "&link_id=1&content=" + text +
-            "&product_id=" + m_strServiceId + "&sendtime=" + timestamp::FormatWireTime(sendTime),
-        "phone=" + m_strMobiles, {"Content-Type: application/x-www-form-urlencoded"},
-        HttpSmsExchange::Read::Bytes);
+        "/smsgbk/api?ec_method=ec.sms.send&ec_app_key=" +
+            PercentEncodeAll(m_settings.Text(kSection, "AppKey")) +
+            "&ec_client_ip=&encoding=gb2312&ec_user_id=" + PercentEncodeAll(m_strAccount) +
+            "&ec_password=" + PercentEncodeAll(m_strPassword) + "&link_id=1&content=" +
+            PercentEncodeAll(text) + "&product_id=" + PercentEncodeAll(m_strServiceId) +
+            "&sendtime=" + PercentEncodeAll(timestamp::FormatWireTime(sendTime)),
+        "phone=" + PercentEncodeAll(m_strMobiles),
+        {"Content-Type: application/x-www-form-urlencoded"}, HttpSmsExchange::Read::Bytes);
     if (result.kind != HttpSmsExchange::Result::Kind::Ok) {
         errorText = http_sms::kNetworkError;
         return result.kind == HttpSmsExchange::Result::Kind::Failed ? 100 : 101;

@@ -9,6 +9,8 @@
 #include "cli/picture_commands.h"
 #include "cli/recipients_commands.h"
 #include "cli/records_commands.h"
+#include "cli/replies_commands.h"
+#include "cli/reports_commands.h"
 #include "cli/send_commands.h"
 #include "cli/settings_commands.h"
 #include "cli/sheet_commands.h"
@@ -34,6 +36,8 @@ const std::vector<CommandFamily>& Families() {
         AccountFamily(),   // shell (system page)
         SettingsFamily(),  // shell (system page)
         SendFamily(),      // messaging (send)
+        RepliesFamily(),   // messaging (receive)
+        ReportsFamily(),   // messaging (reports)
     };
     return families;
 }

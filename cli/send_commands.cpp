@@ -9,6 +9,7 @@
 #include "channels/channel_calls.h"
 #include "channels/channel_balance.h"
 #include "cli/account_context.h"
+#include "cli/console_send_host.h"
 #include "cli/mms_commands.h"
 #include "cli/sms_commands.h"
 #include "common/gbk.h"
@@ -28,56 +29,6 @@ namespace mervane::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The command line's side of the send workflows: the logged-in user's accounts, the address
-// book's names, progress on standard error.
-class ConsoleSendHost : public SendHost {
-public:
-    ConsoleSendHost(Invocation& invocation, AccountContext& context)
-        : m_invocation(invocation),
-          m_context(context),
-          m_calls(context.Channels().Settings(), context.Home(), &context.Channels().Sdk()),
-          m_book(context.Home()) {
-        m_book.LoadGroupList();
-    }
-
-    AddressBook& Book() { return m_book; }
-
-    Ui& GetUi() override { return m_context.GetUi(); }
-    const fs::path& ProgramFolder() const override { return m_context.Home(); }
-    const ChannelCalls& Calls() override { return m_calls; }
-    std::string AccountName(AccountKind kind) override {
-        return kind == AccountKind::Sms ? m_context.Record().smsAccount
-                                        : m_context.Accounts().MmsAccount();
-    }
-    std::string Extension(AccountKind kind) override {
-        const ExtensionChannel ext = m_context.Config().ReadExtensionChannel();
-        return kind == AccountKind::Sms ? ext.smsAddr : ext.mmsAddr;
-    }
-    std::optional<AdapterAccount> Account(const std::string& name, AccountKind kind) override {
-        if (name.empty() || name != AccountName(kind)) return std::nullopt;
-        const ChannelAccount parsed = ParseChannelAccount(name, kind);
-        const std::string password = kind == AccountKind::Sms ? m_context.Record().smsPassword
-                                                              : m_context.Accounts().MmsPassword();
-        StartSettings settings;
-        m_context.Config().ReadImobileSettings(settings);
-        return AdapterAccountOf(settings, parsed.bareName, password, parsed.extraField);
-    }
-    std::string LookupContactName(const std::string& number) override {
-        return m_book.LookupContactName(number).value_or(std::string());
-    }
-    void RecordWritten(const RecordWriter::Result&) override {}
-    bool Progress(std::size_t done, std::size_t total) override {
-        m_invocation.Progress(done, total);
-        return true;
-    }
-
-private:
-    Invocation& m_invocation;
-    AccountContext& m_context;
-    ChannelCalls m_calls;
-    AddressBook m_book;
-};
 
 // The recipients of --to, --to-file or --group by the rules of the send pages' lists: the
 // blacklist and duplicates refused, malformed numbers skipped (and counted).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/gbk.h"
 #include "sandbox/http_mms_providers.h"
@@ -40,12 +42,12 @@ protected:
     }
     void TearDown() override { m_sandbox.Stop(); }
 
-    CallResult Send(int channel) const {
+    CallResult Send(int channel, const SmsCall& call = {kNumbers, "测试", "", ""}) const {
         ChannelCalls calls(ProviderSettings::InProgramFolder(m_folder.Path()), m_folder.Path(),
                            nullptr);
         // Qijitongxun keys its accounts by the service code.
         const AdapterAccount account{kAccount, kPassword, kAccount, "corp", "prd"};
-        return calls.SubmitSms(channel, account, {kNumbers, "测试", "", ""});
+        return calls.SubmitSms(channel, account, call);
     }
 
     sandbox::SandboxServer m_sandbox;
@@ -85,9 +87,17 @@ TEST_F(ChannelCallsTest, FaultsGiveTheOutcomeTheJournalBearsOut) {
     broken.status = 500;
     sandbox::Fault refusal;
     refusal.refusal = "-3";
+    // The provider took the batch; its answer "0" cut to nothing, or a page of a gateway, is
+    // no word of its own and never success.
+    sandbox::Fault truncated;
+    truncated.truncated = true;
+    sandbox::Fault malformed;
+    malformed.malformed = true;
     const Case cases[] = {
         {"none", none, CallOutcome::Accepted, true},
         {"drop", drop, CallOutcome::Unknown, true},
+        {"truncated", truncated, CallOutcome::Unknown, true},
+        {"malformed", malformed, CallOutcome::Unknown, true},
         {"503", busy, CallOutcome::Unreached, false},
         {"500", broken, CallOutcome::Unknown, false},
         {"refusal", refusal, CallOutcome::Refused, false},
@@ -98,6 +108,9 @@ TEST_F(ChannelCallsTest, FaultsGiveTheOutcomeTheJournalBearsOut) {
         const std::size_t before = m_sandbox.Journal().size();
         const CallResult result = Send(8);
         EXPECT_STREQ(Name(result.outcome), Name(c.outcome)) << "code " << result.code;
+        if (c.outcome == CallOutcome::Unknown) {
+            EXPECT_NE(result.code, 1);
+        }
         EXPECT_EQ(m_sandbox.Journal().size(), before + (c.journaled ? 1 : 0));
     }
 
@@ -160,6 +173,60 @@ TEST_F(ChannelCallsTest, ExhaustedBalanceIsEachProvidersRefusal) {
         EXPECT_EQ(m_sandbox.Balance(provider, kAccount), 1);
     }
     EXPECT_TRUE(m_sandbox.Journal().empty());
+}
+
+// A text can never change the request that carries it: every character a URL or form gives a
+// meaning to arrives as text, and the international "+" of a number arrives as "+".
+TEST_F(ChannelCallsTest, TextAndNumbersArriveIntactOnEveryChannel) {
+    std::mutex mutex;
+    std::vector<std::string> log;
+    m_sandbox.SetLogger([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        log.push_back(line);
+    });
+    // GBK, with a field of channel 8's number list inside: it arrives as text, adding no number.
+    const std::string text = "a&b=c+d%e#f 中文&Phones=13911112222";
+    const std::vector<std::string> numbers = {"+8613800138000", "13900000002"};
+    struct Case {
+        int channel;
+        bool textInQuery;     // the text travels in the request line (and so in the log)
+        bool numbersInQuery;  // so do the numbers
+    };
+    const Case cases[] = {
+        {1, false, false}, {2, true, true},  {3, true, true},    {4, false, false},
+        {5, true, true},   {7, true, false}, {8, true, false},   {9, false, false},
+        {10, true, true},  {12, true, true}, {13, false, false}, {14, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        ASSERT_TRUE(ChannelCalls::SendsSms(c.channel));
+        m_sandbox.ClearJournal();
+        {
+            std::lock_guard lock(mutex);
+            log.clear();
+        }
+        const CallResult result = Send(c.channel, {numbers[0] + "," + numbers[1], text, "", ""});
+        EXPECT_STREQ(Name(result.outcome), "Accepted") << "code " << result.code;
+        const std::vector<sandbox::Submission> journal = m_sandbox.Journal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal[0].text, text) << gbk::ToUtf8(journal[0].text);
+        EXPECT_EQ(journal[0].numbers, numbers);
+
+        std::lock_guard lock(mutex);
+        std::string lines;
+        for (const std::string& line : log) lines += line + "\n";
+        // The text's ASCII part, encoded alike in GBK and UTF-8.
+        if (c.textInQuery) {
+            EXPECT_NE(lines.find("a%26b%3Dc%2Bd%25e%23f%20"), std::string::npos) << lines;
+        }
+        EXPECT_EQ(lines.find("b=c"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("&Phones="), std::string::npos) << lines;
+        if (c.numbersInQuery) {
+            EXPECT_NE(lines.find("%2B8613800138000"), std::string::npos) << lines;
+        }
+        EXPECT_EQ(lines.find("+86"), std::string::npos) << lines;
+    }
+    m_sandbox.SetLogger(nullptr);
 }
 
 }  // namespace

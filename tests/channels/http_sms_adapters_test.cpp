@@ -321,22 +321,36 @@ TEST(HttpSmsAdapterSettingsTest, UnreadableServerSettingNeverGoesElsewhere) {
 
 // ---- Provider by provider: requests as written and each result family ---------------------
 
-TEST_F(HttpSmsAdapterTest, BaixinSendsTextUnescapedAndReportsZeroAsOne) {
+TEST_F(HttpSmsAdapterTest, BaixinEncodesTheTextAndReadsOnlyNumbers) {
     auto adapter = Make<CBaixinhttpSMS>(Settings());
     m_provider.Answer("0");
     EXPECT_EQ(adapter.SubmitSMS("20261213101010", "测试&x", "", ""), 1);
     auto seen = m_provider.Last();
     EXPECT_EQ(seen.method, "POST");
-    // "&" splits the provider's parameter; the GBK bytes travel percent-escaped.
-    EXPECT_EQ(seen.target, "/SendSms.asp?Account=acct&Password=pw&Content=" +
-                               PercentEncodeHigh("测试") + "&x&Channel=svc");
-    EXPECT_EQ(seen.body, "Phones=13800000001,13800000002");
+    // The GBK bytes and the "&" of the text travel percent-encoded, inside "Content".
+    EXPECT_EQ(seen.target,
+              "/SendSms.asp?Account=acct&Password=pw&Content=%B2%E2%CA%D4%26x"
+              "&Channel=svc");
+    EXPECT_EQ(seen.body, "Phones=13800000001%2C13800000002");
     EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
 
-    m_provider.Answer("-2");
-    EXPECT_EQ(adapter.SubmitSMS("", "hi", "", ""), -2);
-    m_provider.Answer("17");
-    EXPECT_EQ(adapter.SubmitSMS("", "hi", "", ""), 17);
+    struct Case {
+        std::string answer;
+        int code;
+    } cases[] = {
+        {"-2", -2},
+        {"17", 17},
+        {" 0\r\n", 1},
+        // Not a number: no word of the provider's, never success.
+        {"", 0},
+        {"<html>busy</html>", 0},
+        {"-", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_provider.Answer(c.answer);
+        EXPECT_EQ(adapter.SubmitSMS("", "hi", "", ""), c.code);
+    }
 }
 
 TEST_F(HttpSmsAdapterTest, BojinkejiAcceptsOnlyWithReturnZeroAndASequenceId) {
@@ -363,7 +377,7 @@ TEST_F(HttpSmsAdapterTest, BojinkejiAcceptsOnlyWithReturnZeroAndASequenceId) {
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.target,
               "/CPDXT/SendSms?commandID=3&username=acct&password=pw"
-              "&mobile=13800000001,13800000002&content=a%20b&needReport=1&split=false");
+              "&mobile=13800000001%2C13800000002&content=a%20b&needReport=1&split=false");
     EXPECT_EQ(seen.body, "");
 }
 
@@ -379,7 +393,7 @@ TEST_F(HttpSmsAdapterTest, HelisizhongRequestJoinsNumbersBySemicolonAndEncodesUt
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target,
               "/service.asmx/SendMessage?Id=svc&Name=acct&Psw=pw"
-              "&Message=%E4%BD%A0%E5%A5%BD%20a&b&Phone=13800000001;13800000002&Timestamp=1");
+              "&Message=%E4%BD%A0%E5%A5%BD%20a%26b&Phone=13800000001%3B13800000002&Timestamp=1");
     EXPECT_EQ(seen.contentType, "text/xml;charset=utf-8");
 
     adapter.SubmitSMS("", "x", id, "", "", failed);
@@ -395,7 +409,7 @@ TEST_F(HttpSmsAdapterTest, InternationalNumbersKeepTheirPlusOnTheWire) {
     helisizhong.m_strMobiles = "+8613800000001,13800000002";
     m_provider.AnswerUtf8("<r><State>1</State><Id>1</Id></r>");
     helisizhong.SubmitSMS("", "x", id, "", "", failed);
-    EXPECT_NE(m_provider.Last().target.find("&Phone=%2B8613800000001;13800000002&"),
+    EXPECT_NE(m_provider.Last().target.find("&Phone=%2B8613800000001%3B13800000002&"),
               std::string::npos)
         << m_provider.Last().target;
 
@@ -403,7 +417,7 @@ TEST_F(HttpSmsAdapterTest, InternationalNumbersKeepTheirPlusOnTheWire) {
     bojinkeji.m_strMobiles = "+8613800000001,+8613800000002";
     m_provider.Answer("return=0&seqID=1");
     bojinkeji.SubmitSMS("", "x", id, "", "");
-    EXPECT_NE(m_provider.Last().target.find("&mobile=%2B8613800000001,%2B8613800000002&"),
+    EXPECT_NE(m_provider.Last().target.find("&mobile=%2B8613800000001%2C%2B8613800000002&"),
               std::string::npos)
         << m_provider.Last().target;
 }
@@ -466,9 +480,10 @@ TEST_F(HttpSmsAdapterTest, HezhongsizhuangSubmission) {
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.target, "/s3/sms.aspx?action=send&userid=svc&account=acct&password=pw");
     EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
-    // The form goes out as UTF-8, the text still unescaped.
-    EXPECT_EQ(seen.body, gbk::ToUtf8("&mobile=13800000001,13800000002&content=内容&x"
-                                     "&sendTime=2026-12-13 10:11:12&checkcontent=0"));
+    // The form's values go out as UTF-8, each percent-encoded.
+    EXPECT_EQ(seen.body,
+              "&mobile=13800000001%2C13800000002&content=%E5%86%85%E5%AE%B9%26x"
+              "&sendTime=2026%2D12%2D13%2010%3A11%3A12&checkcontent=0");
 
     adapter.SubmitSMS("", "x", id, "", "", error);
     EXPECT_TRUE(m_provider.Last().body.ends_with("&sendTime=&checkcontent=0"));
@@ -665,8 +680,8 @@ TEST_F(HttpSmsAdapterTest, TengmediaSubmission) {
     auto seen = m_provider.Last();
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.target,
-              "/?CORPID=svc&USERNAME=acct&PASSWORD=pw&EXTNO=12&MOBILE=13800000001,13800000002"
-              "&CONTENT=hi&x%231&sendtime=2026-12-13%2010:11:12");
+              "/?CORPID=svc&USERNAME=acct&PASSWORD=pw&EXTNO=12&MOBILE=13800000001%2C13800000002"
+              "&CONTENT=hi%26x%231&sendtime=2026%2D12%2D13%2010%3A11%3A12");
 
     m_provider.Answer("-4", kGbkText);
     char none[64] = {};
@@ -689,8 +704,9 @@ TEST_F(HttpSmsAdapterTest, ZhongshangSubmission) {
               "/s/smsgbk/api?ec_method=ec.sms.send&ec_app_key=1234567890"
               "&ec_client_ip=&encoding=gb2312&ec_user_id=acct&ec_password=pw"
               "&link_id=1&content=" +
-                  PercentEncodeHigh("短信") + "&product_id=svc&sendtime=2026-12-13%2010:11:12");
-    EXPECT_EQ(seen.body, "phone=13800000001,13800000002");
+                  PercentEncodeHigh("短信") +
+                  "&product_id=svc&sendtime=2026%2D12%2D13%2010%3A11%3A12");
+    EXPECT_EQ(seen.body, "phone=13800000001%2C13800000002");
     EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
 
     struct Case {
@@ -734,7 +750,7 @@ TEST_F(HttpSmsAdapterTest, YilixiongfengSubmission) {
     EXPECT_EQ(seen.contentType, "application/xml");
     EXPECT_EQ(seen.body, "");
     EXPECT_EQ(seen.target, "/qxt/smssendernew?user=acct&password=" + ToLowerHex(Md5Hex("pw")) +
-                               "&tele=13800000001,13800000002&msg=a%26b%20" +
+                               "&tele=13800000001%2C13800000002&msg=a%26b%20" +
                                PercentEncodeAll("你") + "&extno=5&type=2&addseqno=");
 
     struct Case {
@@ -763,12 +779,16 @@ TEST_F(HttpSmsAdapterTest, YilixiongfengSubmission) {
 
 // ---- Every adapter against the sandbox: what the provider reads is what the user wrote -----
 
+// Every character that a query, a form or a path gives a meaning to: a password carries them
+// into every request intact, or the provider does not know the account.
+constexpr const char* kOddPassword = "s&c=r+t%2F/#?1";
+
 class HttpSmsSandboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sandbox::AddHttpSmsProviders(m_sandbox);
         for (const auto& provider : sandbox::HttpSmsProviders())
-            m_sandbox.AddAccount(provider, {"acct", "secret", "", 10});
+            m_sandbox.AddAccount(provider, {"acct", kOddPassword, "", 10});
         ASSERT_TRUE(m_sandbox.Start());
         char pattern[] = "/tmp/mervane-adapters-XXXXXX";
         m_folder = mkdtemp(pattern);
@@ -790,7 +810,7 @@ protected:
     Adapter Sandboxed() {
         Adapter adapter(ProviderSettings::InProgramFolder(m_folder));
         adapter.m_strAccount = "acct";
-        adapter.m_strPassword = "secret";
+        adapter.m_strPassword = kOddPassword;
         adapter.m_strMobiles = "13800000001,13900000002";
         // Qijitongxun keys its accounts by the service code.
         if constexpr (requires { adapter.m_strServiceId; }) adapter.m_strServiceId = "acct";

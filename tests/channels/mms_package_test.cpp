@@ -397,6 +397,8 @@ TEST_F(MmsPackageTest, PartListFormFieldsAndSmilx) {
     EXPECT_TRUE(m_package.SmilxDocument("u", "p", "1", "").find("<par dur=\"60s\"></par>") !=
                 std::string::npos);
     EXPECT_TRUE(m_package.FormFields("u", "p").ends_with("&d2=60"));
+    // The account and password are form components: they never add or end a field.
+    EXPECT_TRUE(m_package.FormFields("u&x=1", "p+%").starts_with("id=u%26x%3D1&pwd=p%2B%25&"));
     fs::remove(m_package.Frame(0).textPath);
     m_package.PartList(&message);
     EXPECT_EQ(message, "找不到文本文件！");

@@ -118,8 +118,8 @@ std::vector<ProviderCase> Cases() {
                      },
                      [](Client& c, const std::string& pw) {
                          return c.Get("/service.asmx/SendMessage?Id=1&Name=acct&Psw=" + pw +
-                                      "&Message=" + PercentEncodeHigh(gbk::ToUtf8(kText)) +
-                                      "&Phone=" + Join(kNumbers, ';') + "&Timestamp=0");
+                                      "&Message=" + Enc(gbk::ToUtf8(kText)) +
+                                      "&Phone=" + Enc(Join(kNumbers, ';')) + "&Timestamp=0");
                      },
                      [](const std::string& body) {
                          return NumberAfter(body, "<State>") == 1 &&
@@ -137,11 +137,12 @@ std::vector<ProviderCase> Cases() {
              return NumberAfter(body, "<overage>");
          },
          [](Client& c, const std::string& pw) {
-             // The body starts with "&" and carries the text unescaped in UTF-8, as the
-             // adapter sends it.
+             // The body starts with "&" and carries its values as percent-encoded UTF-8, as
+             // the adapter sends them.
              return c.Post("/sms.aspx?action=send&userid=1&account=acct&password=" + pw,
-                           "&mobile=" + Join(kNumbers, ',') + "&content=" + gbk::ToUtf8(kText) +
-                               "&sendTime=2026-12-13 10:00:00&checkcontent=0",
+                           "&mobile=" + Enc(Join(kNumbers, ',')) +
+                               "&content=" + Enc(gbk::ToUtf8(kText)) +
+                               "&sendTime=" + Enc("2026-12-13 10:00:00") + "&checkcontent=0",
                            "application/x-www-form-urlencoded");
          },
          [](const std::string& body) {
