@@ -27,6 +27,32 @@ void PrintAccounts(Invocation& invocation, AccountContext& context) {
                                   ? std::string("none")
                                   : gbk::ToUtf8(proxy.address + ":" + proxy.port));
     invocation.Print("proxy-password", proxy.password.empty() ? "none" : "set");
+    for (const auto& [kind, backup] :
+         {std::pair{"sms", &context.BackupSms()}, std::pair{"mms", &context.BackupMms()}}) {
+        const std::string prefix = std::string("backup-") + kind;
+        invocation.Print(prefix + "-account", gbk::ToUtf8(backup->account));
+        invocation.Print(prefix + "-ext", gbk::ToUtf8(backup->ext));
+        invocation.Print(prefix + "-password", backup->password.empty() ? "none" : "set");
+    }
+}
+
+// The backup account of one kind with the options given applied; false when the command
+// line names none of its three options.
+bool TypedBackup(Invocation& invocation, const char* kind, const BackupAccount& held,
+                 const std::optional<std::string>& password, BackupAccount& typed) {
+    const std::string prefix = std::string("--backup-") + kind;
+    typed = held;
+    bool any = password.has_value();
+    if (password) typed.password = gbk::FromUtf8(*password);
+    if (invocation.Has(prefix + "-account")) {
+        typed.account = gbk::FromUtf8(invocation.Value(prefix + "-account"));
+        any = true;
+    }
+    if (invocation.Has(prefix + "-ext")) {
+        typed.ext = gbk::FromUtf8(invocation.Value(prefix + "-ext"));
+        any = true;
+    }
+    return any;
 }
 
 int RunShow(Invocation& invocation) {
@@ -49,8 +75,12 @@ bool SecretOption(Invocation& invocation, const char* option, std::optional<std:
 int RunSet(Invocation& invocation) {
     std::optional<std::string> smsPassword;
     std::optional<std::string> mmsPassword;
+    std::optional<std::string> backupSmsPassword;
+    std::optional<std::string> backupMmsPassword;
     if (!SecretOption(invocation, "--sms-password-file", smsPassword) ||
-        !SecretOption(invocation, "--mms-password-file", mmsPassword))
+        !SecretOption(invocation, "--mms-password-file", mmsPassword) ||
+        !SecretOption(invocation, "--backup-sms-password-file", backupSmsPassword) ||
+        !SecretOption(invocation, "--backup-mms-password-file", backupMmsPassword))
         return kExitRefused;
     int exitCode = kExitDone;
     auto context = AccountContext::OpenForCommand(invocation, exitCode);
@@ -75,6 +105,11 @@ int RunSet(Invocation& invocation) {
         config.WriteMmsAddr(gbk::FromUtf8(invocation.Value("--mms-ext")));
     if (invocation.Has("--client-no"))
         config.WriteClientNo(gbk::FromUtf8(invocation.Value("--client-no")));
+    BackupAccount backup;
+    if (TypedBackup(invocation, "sms", accounts.BackupSms(), backupSmsPassword, backup))
+        written = accounts.ChangeBackupSms(backup) && written;
+    if (TypedBackup(invocation, "mms", accounts.BackupMms(), backupMmsPassword, backup))
+        written = accounts.ChangeBackupMms(backup) && written;
     if (!written)
         return invocation.Error(gbk::ToUtf8("创建系统文件失败，请用管理员权限运行该程序！"));
 
@@ -94,13 +129,24 @@ int RunSet(Invocation& invocation) {
 
 // The page's limits on the extension numbers, checked before anything is touched.
 std::string CheckSet(const Invocation& invocation) {
-    const char* options[] = {"--sms-account",       "--sms-password-file", "--mms-account",
-                             "--mms-password-file", "--sms-ext",           "--mms-ext",
-                             "--client-no"};
+    const char* options[] = {"--sms-account",
+                             "--sms-password-file",
+                             "--mms-account",
+                             "--mms-password-file",
+                             "--sms-ext",
+                             "--mms-ext",
+                             "--client-no",
+                             "--backup-sms-account",
+                             "--backup-sms-password-file",
+                             "--backup-sms-ext",
+                             "--backup-mms-account",
+                             "--backup-mms-password-file",
+                             "--backup-mms-ext"};
     bool any = false;
     for (const char* option : options) any = any || invocation.Has(option);
     if (!any) return "nothing to set";
-    for (const char* option : {"--sms-ext", "--mms-ext", "--client-no"})
+    for (const char* option :
+         {"--sms-ext", "--mms-ext", "--client-no", "--backup-sms-ext", "--backup-mms-ext"})
         if (invocation.Has(option) && gbk::FromUtf8(invocation.Value(option)).size() > 8)
             return std::string(option) + " takes at most 8 characters";
     return {};
@@ -117,10 +163,22 @@ CommandFamily AccountFamily() {
     set.name = "set";
     set.usage =
         "[--sms-account A] [--sms-password-file F] [--mms-account A] [--mms-password-file F] "
-        "[--sms-ext E] [--mms-ext E] [--client-no C]";
-    set.options = {{"--sms-account"},       {"--sms-password-file"}, {"--mms-account"},
-                   {"--mms-password-file"}, {"--sms-ext"},           {"--mms-ext"},
-                   {"--client-no"}};
+        "[--sms-ext E] [--mms-ext E] [--client-no C] [--backup-sms-account A] "
+        "[--backup-sms-password-file F] [--backup-sms-ext E] [--backup-mms-account A] "
+        "[--backup-mms-password-file F] [--backup-mms-ext E]";
+    set.options = {{"--sms-account"},
+                   {"--sms-password-file"},
+                   {"--mms-account"},
+                   {"--mms-password-file"},
+                   {"--sms-ext"},
+                   {"--mms-ext"},
+                   {"--client-no"},
+                   {"--backup-sms-account"},
+                   {"--backup-sms-password-file"},
+                   {"--backup-sms-ext"},
+                   {"--backup-mms-account"},
+                   {"--backup-mms-password-file"},
+                   {"--backup-mms-ext"}};
     set.changesFiles = true;
     set.check = CheckSet;
     set.run = RunSet;

@@ -34,6 +34,9 @@ public:
     const std::filesystem::path& Home() const { return m_home; }
     ConfigStore& Config() { return m_config; }
     const UserRecord& Record() const { return m_session.User().record; }
+    // The user's backup accounts for a send to fall back on; IsSet() false when there is none.
+    const BackupAccount& BackupSms() const { return m_accounts->BackupSms(); }
+    const BackupAccount& BackupMms() const { return m_accounts->BackupMms(); }
     // The messages the program would have shown in boxes (UTF-8, as the console keeps them).
     const std::vector<std::string>& Messages() const { return m_ui.Messages(); }
     // The balance of the last query of each kind, nullopt when none succeeded.

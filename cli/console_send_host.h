@@ -26,6 +26,8 @@ public:
     const ChannelCalls& Calls() override { return m_calls; }
     std::string AccountName(AccountKind kind) override;
     std::string Extension(AccountKind kind) override;
+    std::string BackupAccountName(AccountKind kind) override;
+    std::string BackupExtension(AccountKind kind) override;
     std::optional<AdapterAccount> Account(const std::string& name, AccountKind kind) override;
     std::string LookupContactName(const std::string& number) override;
     void RecordWritten(const RecordWriter::Result&) override {}

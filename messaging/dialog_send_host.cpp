@@ -40,11 +40,29 @@ std::string DialogSendHost::Extension(AccountKind kind) {
     return kind == AccountKind::Sms ? channel.smsAddr : channel.mmsAddr;
 }
 
+BackupAccount DialogSendHost::Backup(AccountKind kind) {
+    AccountSettings* accounts = m_dlg.System().Accounts();
+    if (!accounts) return {};
+    return kind == AccountKind::Sms ? accounts->BackupSms() : accounts->BackupMms();
+}
+
+std::string DialogSendHost::BackupAccountName(AccountKind kind) { return Backup(kind).account; }
+
+std::string DialogSendHost::BackupExtension(AccountKind kind) { return Backup(kind).ext; }
+
 std::optional<AdapterAccount> DialogSendHost::Account(const std::string& accountName,
                                                       AccountKind kind) {
-    if (accountName.empty() || accountName != AccountName(kind)) return std::nullopt;
+    if (accountName.empty()) return std::nullopt;
+    std::string password;
+    if (accountName == AccountName(kind)) {
+        password = Password(kind);
+    } else if (const BackupAccount backup = Backup(kind); accountName == backup.account) {
+        password = backup.password;
+    } else {
+        return std::nullopt;
+    }
     const ChannelAccount parsed = ParseChannelAccount(accountName, kind);
-    return AdapterAccountOf(m_dlg.Settings(), parsed.bareName, Password(kind), parsed.extraField);
+    return AdapterAccountOf(m_dlg.Settings(), parsed.bareName, password, parsed.extraField);
 }
 
 std::string DialogSendHost::LookupContactName(const std::string& number) {

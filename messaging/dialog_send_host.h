@@ -5,6 +5,7 @@
 
 #include "channels/channel_calls.h"
 #include "messaging/send_host.h"
+#include "shell/backup_accounts.h"
 
 namespace mervane {
 
@@ -30,6 +31,8 @@ public:
     const ChannelCalls& Calls() override { return m_calls; }
     std::string AccountName(AccountKind kind) override;
     std::string Extension(AccountKind kind) override;
+    std::string BackupAccountName(AccountKind kind) override;
+    std::string BackupExtension(AccountKind kind) override;
     std::optional<AdapterAccount> Account(const std::string& accountName,
                                           AccountKind kind) override;
     std::string LookupContactName(const std::string& number) override;
@@ -38,6 +41,8 @@ public:
 
 private:
     std::string Password(AccountKind kind);
+    // The backup account of a kind; an empty one before the login.
+    BackupAccount Backup(AccountKind kind);
 
     CTarvexDlg& m_dlg;
     ChannelCalls m_calls;

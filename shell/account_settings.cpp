@@ -14,7 +14,11 @@ constexpr const char* kForwardListTooLong =
 
 AccountSettings::AccountSettings(Ui& ui, ConfigStore& config, UserSession& session,
                                  const ProxySecret& secret)
-    : m_ui(ui), m_config(config), m_session(session), m_secret(secret) {}
+    : m_ui(ui),
+      m_config(config),
+      m_session(session),
+      m_secret(secret),
+      m_backups(config.UserLogin().Path().parent_path(), secret) {}
 
 void AccountSettings::Message(const std::string& text) {
     m_ui.MessageBox(text, MsgButtons::Ok, MsgIcon::None);
@@ -31,6 +35,7 @@ void AccountSettings::Start() {
     m_mmsAccount = record.mmsAccount;
     m_mmsPassword = record.mmsPassword;
     m_proxy = m_config.ReadProxy(m_secret);
+    m_backups.Load(record.name);
     if (m_channels && !m_proxy.address.empty()) {
         m_channels->ApplyMmsProxy(m_mmsChannel, m_proxy);
         m_channels->ApplySmsProxy(m_smsChannel, m_proxy);
@@ -89,6 +94,26 @@ bool AccountSettings::ChangeMMSPassword(const std::string& text) {
     if (password == m_mmsPassword) return true;
     m_mmsPassword = password;
     return ConfirmMms();
+}
+
+bool AccountSettings::ChangeBackupSms(const BackupAccount& account) {
+    return ChangeBackup(true, account);
+}
+
+bool AccountSettings::ChangeBackupMms(const BackupAccount& account) {
+    return ChangeBackup(false, account);
+}
+
+bool AccountSettings::ChangeBackup(bool sms, const BackupAccount& account) {
+    const BackupAccount previous = sms ? m_backups.Sms() : m_backups.Mms();
+    const auto set = [&](const BackupAccount& a) {
+        sms ? m_backups.SetSms(a) : m_backups.SetMms(a);
+    };
+    set(account);
+    if ((sms ? m_backups.Sms() : m_backups.Mms()) == previous) return true;
+    if (m_backups.Save()) return true;
+    set(previous);
+    return false;
 }
 
 void AccountSettings::PrepareSDKKey(const std::string& password) {

@@ -5,6 +5,7 @@
 
 #include "channels/account_channels.h"
 #include "common/ui.h"
+#include "shell/backup_accounts.h"
 #include "shell/balance_queries.h"
 #include "shell/config_store.h"
 #include "shell/proxy_secret.h"
@@ -67,9 +68,19 @@ public:
     // The SDK's serial number: the SMS account without its channel prefix.
     std::string SmsSerial() const;
 
+    // The backup accounts a send turns to when the main account's provider refuses a batch;
+    // read by Start(), empty (IsSet() false) when the user has none.
+    const BackupAccount& BackupSms() const { return m_backups.Sms(); }
+    const BackupAccount& BackupMms() const { return m_backups.Mms(); }
+    // Stores a backup account as typed (cut to the fields' limits); an unchanged account does
+    // nothing. False when it could not be stored; the account held is then the previous one.
+    bool ChangeBackupSms(const BackupAccount& account);
+    bool ChangeBackupMms(const BackupAccount& account);
+
 private:
     bool QuerySms();
     bool ConfirmMms();
+    bool ChangeBackup(bool sms, const BackupAccount& account);
     void Message(const std::string& text);
 
     Ui& m_ui;
@@ -83,6 +94,7 @@ private:
     std::string m_mmsAccount;
     std::string m_mmsPassword;
     ProxySettings m_proxy;
+    BackupAccounts m_backups;
 };
 
 }  // namespace mervane

@@ -21,6 +21,13 @@ inline constexpr int kMaxMmsSize = 1121;
 inline constexpr int kSmsExtension = 1124;
 inline constexpr int kMmsExtension = 1125;
 inline constexpr int kClientNumber = 1126;
+// The backup accounts, beyond the template's ids.
+inline constexpr int kBackupSmsAccount = 1150;
+inline constexpr int kBackupSmsPassword = 1151;
+inline constexpr int kBackupSmsExtension = 1152;
+inline constexpr int kBackupMmsAccount = 1153;
+inline constexpr int kBackupMmsPassword = 1154;
+inline constexpr int kBackupMmsExtension = 1155;
 
 // Page 2: MMS.
 inline constexpr int kMmsSchedulePicker = 1013;

@@ -21,6 +21,12 @@ constexpr ControlSpec kControls[] = {
     {ctl::kMmsExtension, K::Edit, 1, {490, 350, 64, 24}, true, RoomId::System},
     {ctl::kClientNumber, K::Edit, 1, {100, 388, 64, 24}, true, RoomId::System},
     {ctl::kMaxMmsSize, K::Edit, 1, {490, 388, 32, 24}, true, RoomId::System},
+    {ctl::kBackupSmsAccount, K::Edit, 1, {100, 508, 280, 24}, true, RoomId::System},
+    {ctl::kBackupSmsPassword, K::Password, 1, {100, 540, 110, 24}, true, RoomId::System},
+    {ctl::kBackupSmsExtension, K::Edit, 1, {316, 540, 64, 24}, true, RoomId::System},
+    {ctl::kBackupMmsAccount, K::Edit, 1, {490, 508, 280, 24}, true, RoomId::System},
+    {ctl::kBackupMmsPassword, K::Password, 1, {490, 540, 110, 24}, true, RoomId::System},
+    {ctl::kBackupMmsExtension, K::Edit, 1, {710, 540, 64, 24}, true, RoomId::System},
     // Page 2: MMS.
     {ctl::kMmsTextEditor, K::MultiEdit, 2, {315, 250, 302, 188}, true, RoomId::Mms},
     {ctl::kMmsSubject, K::Edit, 2, {380, 170, 240, 22}, true, RoomId::Mms},
@@ -77,7 +83,7 @@ constexpr ControlSpec kControls[] = {
     {ctl::kRecvList, K::List, 5, {15, 110, 770, 418}, true, RoomId::Records},
     {ctl::kRecvDelete, K::Button, 5, {700, 535, 80, 20}, true, RoomId::Records},
     {ctl::kRecvFilter, K::Combo, 5, {580, 535, 100, 20}, false, RoomId::Records},
-    {ctl::kRecvRefresh, K::Button, 5, {480, 535, 80, 20}, false, RoomId::Records},
+    {ctl::kRecvRefresh, K::Button, 5, {480, 535, 80, 20}, false, RoomId::Receive},
     {ctl::kPermitRecvSms, K::Check, 5, {15, 535, 80, 20}, true, RoomId::Receive},
     // Page 7: phrase library.
     {ctl::kPhraseTree, K::Tree, 7, {14, 128, 184, 380}, true, RoomId::Phrases},
@@ -106,7 +112,7 @@ constexpr ControlSpec kControls[] = {
     {ctl::kSendMmsGroup, K::Combo, -1, {}, false, RoomId::None},
     {ctl::kReportSms, K::Check, -1, {}, false, RoomId::None},
     // Companion windows.
-    {ctl::kBrowseMsgWindow, K::Window, -1, {}, false, RoomId::Records},
+    {ctl::kBrowseMsgWindow, K::Window, -1, {}, false, RoomId::Receive},
     {ctl::kPromptMsgWindow, K::Window, -1, {}, false, RoomId::Receive},
 };
 

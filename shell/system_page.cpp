@@ -37,6 +37,52 @@ void SystemPage::OnLoggedIn() {
     c.SetText(ctl::kMmsExtension, ext.mmsAddr);
     c.SetText(ctl::kClientNumber, ext.clientNo);
     m_accounts->Start();
+    FillBackupEdits();
+}
+
+namespace {
+// The three edits of each backup account, in the order account, password, extension.
+constexpr int kBackupSmsEdits[] = {ctl::kBackupSmsAccount, ctl::kBackupSmsPassword,
+                                   ctl::kBackupSmsExtension};
+constexpr int kBackupMmsEdits[] = {ctl::kBackupMmsAccount, ctl::kBackupMmsPassword,
+                                   ctl::kBackupMmsExtension};
+constexpr std::size_t kBackupLimits[] = {BackupAccount::kAccountBytes,
+                                         BackupAccount::kPasswordBytes, BackupAccount::kExtBytes};
+
+std::string* FieldOf(BackupAccount& account, int slot) {
+    return slot == 0 ? &account.account : slot == 1 ? &account.password : &account.ext;
+}
+}  // namespace
+
+void SystemPage::FillBackupEdits() {
+    ControlSet& c = m_dlg.Controls();
+    for (bool sms : {true, false}) {
+        BackupAccount account = sms ? m_accounts->BackupSms() : m_accounts->BackupMms();
+        const int* edits = sms ? kBackupSmsEdits : kBackupMmsEdits;
+        for (int slot = 0; slot < 3; ++slot) {
+            c.Edit(edits[slot]).maxChars = kBackupLimits[slot];
+            c.SetText(edits[slot], *FieldOf(account, slot));
+        }
+    }
+}
+
+bool SystemPage::CommitBackup(int id) {
+    for (bool sms : {true, false}) {
+        const int* edits = sms ? kBackupSmsEdits : kBackupMmsEdits;
+        for (int slot = 0; slot < 3; ++slot) {
+            if (edits[slot] != id) continue;
+            BackupAccount account = sms ? m_accounts->BackupSms() : m_accounts->BackupMms();
+            *FieldOf(account, slot) = m_dlg.Controls().Text(id);
+            const bool stored =
+                sms ? m_accounts->ChangeBackupSms(account) : m_accounts->ChangeBackupMms(account);
+            // Not stored: the next start would go without it, so the user is told now.
+            if (!stored)
+                m_dlg.GetUi().MessageBox("创建系统文件失败，请用管理员权限运行该程序！",
+                                         MsgButtons::Ok, MsgIcon::None);
+            return true;
+        }
+    }
+    return false;
 }
 
 void SystemPage::OnStartBalances() {
@@ -79,7 +125,7 @@ void SystemPage::OnControlEvent(const ControlEvent& event) {
         default:
             break;
     }
-    if (!m_accounts) return;
+    if (!m_accounts || CommitBackup(event.id)) return;
     switch (event.id) {
         case ctl::kSmsAccount:
             m_accounts->ChangeSMSAccount(text);

@@ -35,6 +35,9 @@ public:
 
 private:
     void CommitMaxMmsSize();
+    void FillBackupEdits();
+    // The backup account of the edit that lost the focus; false for any other edit.
+    bool CommitBackup(int id);
 
     CTarvexDlg& m_dlg;
     int m_maxMmsSize = 50;

@@ -18,6 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What "account show" ends with for a user without backup accounts.
+const std::string kNoBackup =
+    "backup-sms-account: \nbackup-sms-ext: \nbackup-sms-password: none\n"
+    "backup-mms-account: \nbackup-mms-ext: \nbackup-mms-password: none\n";
+
 // A program folder with the SDK library, providers.ini pointing at the sandbox (the SDK's
 // server and the SOAP services), and one registered user "ann" with the password "pw".
 class AccountCommandsTest : public ::testing::Test {
@@ -88,7 +93,8 @@ TEST_F(AccountCommandsTest, SetFollowsThePageAndShowPrintsNoSecret) {
     ASSERT_EQ(Run({"account", "show"}), 0) << m_out.str() << m_err.str();
     EXPECT_EQ(m_out.str(),
               "sms-account: \nsms-channel: 0\nmms-account: \nmms-channel: 0\nsms-ext: \n"
-              "mms-ext: \nproxy: none\nproxy-password: none\n");
+              "mms-ext: \nproxy: none\nproxy-password: none\n" +
+                  kNoBackup);
 
     ASSERT_EQ(
         Run({"account", "set", "--sms-account", "sdk1", "--sms-password-file", File("sms.pw"),
@@ -99,8 +105,9 @@ TEST_F(AccountCommandsTest, SetFollowsThePageAndShowPrintsNoSecret) {
     // gateway and point-card balances together) and stored.
     EXPECT_EQ(m_out.str(),
               "sms-account: sdk1\nsms-channel: 0\nmms-account: mms1\nmms-channel: 0\n"
-              "sms-ext: 01\nmms-ext: \nproxy: none\nproxy-password: none\n"
-              "sms-confirmed: yes\nmms-confirmed: yes\nsms-balance: 10\nmms-balance: 20\n");
+              "sms-ext: 01\nmms-ext: \nproxy: none\nproxy-password: none\n" +
+                  kNoBackup +
+                  "sms-confirmed: yes\nmms-confirmed: yes\nsms-balance: 10\nmms-balance: 20\n");
 
     ASSERT_EQ(Run({"settings", "proxy", "--address", "10.9.8.7", "--port", "3128", "--proxy-user",
                    "ops", "--proxy-password-file", File("proxy.pw")}),
@@ -112,7 +119,8 @@ TEST_F(AccountCommandsTest, SetFollowsThePageAndShowPrintsNoSecret) {
     ASSERT_EQ(Run({"account", "show"}), 0);
     EXPECT_EQ(m_out.str(),
               "sms-account: sdk1\nsms-channel: 0\nmms-account: mms1\nmms-channel: 0\n"
-              "sms-ext: 01\nmms-ext: \nproxy: 10.9.8.7:3128\nproxy-password: set\n");
+              "sms-ext: 01\nmms-ext: \nproxy: 10.9.8.7:3128\nproxy-password: set\n" +
+                  kNoBackup);
     EXPECT_EQ(m_out.str().find("hunter2"), std::string::npos);
 }
 
@@ -167,6 +175,56 @@ TEST_F(AccountCommandsTest, RefusalsAndUsageErrors) {
         EXPECT_EQ(Run(c.command, c.passwordFile), c.exit) << c.command.back();
         EXPECT_EQ(m_out.str(), c.out) << c.command.back();
     }
+}
+
+TEST_F(AccountCommandsTest, BackupAccountsAreSetShownAndStoredWithoutTheirPasswords) {
+    Secret("backup-sms.pw", "bsms-secret");
+    Secret("backup-mms.pw", "bmms-secret");
+    const std::string name = gbk::ToUtf8("C03-备用");
+    ASSERT_EQ(Run({"account", "set", "--backup-sms-account", name, "--backup-sms-password-file",
+                   File("backup-sms.pw"), "--backup-sms-ext", "0102", "--backup-mms-account",
+                   "C02-corp-m2", "--backup-mms-password-file", File("backup-mms.pw")}),
+              0)
+        << m_out.str() << m_err.str();
+    const std::string shown =
+        "backup-sms-account: " + name +
+        "\nbackup-sms-ext: 0102\nbackup-sms-password: set\n"
+        "backup-mms-account: C02-corp-m2\nbackup-mms-ext: \nbackup-mms-password: set\n";
+    // No balance query for a backup account: the main accounts stay unconfirmed.
+    EXPECT_EQ(m_out.str(),
+              "sms-account: \nsms-channel: 0\nmms-account: \nmms-channel: 0\nsms-ext: \n"
+              "mms-ext: \nproxy: none\nproxy-password: none\n" +
+                  shown + "sms-confirmed: no\nmms-confirmed: no\n");
+
+    // One option changes its field only; the rest stays as stored.
+    ASSERT_EQ(Run({"account", "set", "--backup-sms-ext", "9"}), 0) << m_err.str();
+    ASSERT_EQ(Run({"account", "show"}), 0);
+    const std::string out = m_out.str();
+    EXPECT_NE(out.find("backup-sms-account: " + name +
+                       "\nbackup-sms-ext: 9\nbackup-sms-password: set\n"
+                       "backup-mms-account: C02-corp-m2\n"),
+              std::string::npos)
+        << out;
+    std::ifstream in(m_home / "Parameter" / "Backup.ini", std::ios::binary);
+    const std::string stored(std::istreambuf_iterator<char>(in), {});
+    for (const char* secret : {"bsms-secret", "bmms-secret"}) {
+        EXPECT_EQ(out.find(secret), std::string::npos);
+        EXPECT_EQ(stored.find(secret), std::string::npos);
+    }
+    EXPECT_EQ(stored.find("C02-corp-m2"), std::string::npos);
+
+    // An empty account name removes the backup.
+    ASSERT_EQ(Run({"account", "set", "--backup-mms-account", ""}), 0);
+    EXPECT_NE(m_out.str().find("backup-mms-account: \n"), std::string::npos);
+}
+
+TEST_F(AccountCommandsTest, BackupOptionsRefusedBeforeAnythingChanges) {
+    EXPECT_EQ(Run({"account", "set", "--backup-mms-ext", "123456789"}), 2);
+    EXPECT_EQ(Run({"account", "set", "--backup-sms-account", "C03-a", "--backup-sms-password-file",
+                   "/nonexistent/f"}),
+              1);
+    EXPECT_EQ(m_out.str(), "error: cannot read --backup-sms-password-file /nonexistent/f\n");
+    EXPECT_FALSE(fs::exists(m_home / "Parameter" / "Backup.ini"));
 }
 
 }  // namespace

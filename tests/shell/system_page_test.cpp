@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "shell/backup_accounts.h"
 #include "shell/channel_account.h"
 #include "shell/control_ids.h"
 #include "shell/proxy_secret.h"
@@ -312,6 +313,52 @@ TEST_F(SystemPageTest, ForwardingListLongerThanTheSdkFieldIsRefusedNotCut) {
     });
     dlg.OnMovieCommand("IDF_SETSMSREPLY", "");
     EXPECT_EQ(channels.calls.size(), 1u);
+}
+
+// Backup accounts: the edits store at once, with no balance query and no change to User.bin.
+TEST_F(SystemPageTest, BackupAccountEditsAreStoredWhenLeftAndFilledAtTheNextStart) {
+    const std::string userBin = folder.Read("Parameter/User.bin");
+    Type(ctl::kBackupSmsAccount, "");  // unchanged: nothing is written
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Parameter/Backup.ini")));
+    Type(ctl::kBackupSmsAccount, "C03-acct");
+    Type(ctl::kBackupSmsPassword, "bpw");
+    Type(ctl::kBackupSmsExtension, "12");
+    Type(ctl::kBackupMmsAccount, "C02-corp-m");
+    Type(ctl::kBackupMmsPassword, "mpw");
+    const BackupAccount sms{"C03-acct", "bpw", "12"};
+    const BackupAccount mms{"C02-corp-m", "mpw", ""};
+    EXPECT_EQ(dlg.System().Accounts()->BackupSms(), sms);
+    EXPECT_EQ(dlg.System().Accounts()->BackupMms(), mms);
+    EXPECT_EQ(balances.sms + balances.mms, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(folder.Read("Parameter/User.bin"), userBin);
+
+    ProxySecret secret(*LoadOrCreateUserKey(folder.File("Parameter/User.key")));
+    BackupAccounts stored(folder.File("Parameter"), secret);
+    stored.Load("gus");
+    EXPECT_EQ(stored.Sms(), sms);
+    EXPECT_EQ(stored.Mms(), mms);
+    EXPECT_EQ(folder.Read("Parameter/Backup.ini").find("bpw"), std::string::npos);
+
+    ScriptedUi ui2;
+    ui2.Login("gus", "1");
+    CTarvexDlg next{ui2, folder.ExecutablePath(), folder.MovieChecksum()};
+    ASSERT_TRUE(next.OnInitDialog());
+    EXPECT_EQ(next.Controls().Text(ctl::kBackupSmsAccount), "C03-acct");
+    EXPECT_EQ(next.Controls().Text(ctl::kBackupSmsPassword), "bpw");
+    EXPECT_EQ(next.Controls().Text(ctl::kBackupSmsExtension), "12");
+    EXPECT_EQ(next.Controls().Text(ctl::kBackupMmsAccount), "C02-corp-m");
+    EXPECT_EQ(next.Controls().Edit(ctl::kBackupMmsExtension).maxChars, 8u);
+    EXPECT_EQ(next.System().Accounts()->BackupMms(), mms);
+}
+
+TEST_F(SystemPageTest, BackupAccountThatCannotBeStoredIsToldAndNotKept) {
+    // A folder where the file should be: every write fails.
+    std::filesystem::create_directories(folder.File("Parameter/Backup.ini"));
+    Type(ctl::kBackupSmsAccount, "C03-acct");
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"创建系统文件失败，请用管理员权限运行该程序！"});
+    EXPECT_FALSE(dlg.System().Accounts()->BackupSms().IsSet());
 }
 
 }  // namespace
