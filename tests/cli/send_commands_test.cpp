@@ -201,5 +201,35 @@ TEST_F(SendCommandsTest, PersonalisedSmsAndMmsReachEachNumberWithTheirOwnText) {
     EXPECT_EQ(Delivered().size(), 3u);
 }
 
+TEST_F(SendCommandsTest, ASendFailsOverToTheBackupAccountAndSaysHowMany) {
+    std::ofstream(m_home / "backup.pw", std::ios::binary) << "secret\n";
+    ASSERT_EQ(Run({"account", "set", "--backup-sms-account", "C06-acct",
+                   "--backup-sms-password-file", (m_home / "backup.pw").string(),
+                   "--backup-sms-ext", "77"}),
+              0)
+        << m_out.str() << m_err.str();
+    // The main account (channel 2, batches of 200) can pay for 300 messages.
+    m_sandbox.AddAccount("CGdhttpSMS", {"acct", "secret", "", 300});
+    ASSERT_EQ(Run({"send", "sms", "--to", Numbers(450), "--text", Utf8(u8"通知"), "--yes"}), 0)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("submitted"), "450");
+    EXPECT_EQ(Value("failover"), "250");
+    const auto delivered = Delivered();
+    EXPECT_EQ(delivered.size(), 450u);
+    for (const auto& [number, times] : delivered) EXPECT_EQ(times, 1) << number;
+}
+
+TEST_F(SendCommandsTest, RepliesArePolledIntoRecordsAndPrinted) {
+    // The MMS account's channel 2 keeps replies.
+    m_sandbox.AddReply("CGdhttpSMS", {"", "13800000002", "", "好的\r\n明天见", "20261213091601"});
+    ASSERT_EQ(Run({"replies", "poll"}), 0) << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("reply"), Utf8(u8"20261213091601\t13800000002\t\t\t好的\\r\\n明天见"));
+    EXPECT_EQ(Value("stored"), "1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_home / "RecvSMSFile"), fs::directory_iterator()),
+              1);
+    ASSERT_EQ(Run({"replies", "poll"}), 0);
+    EXPECT_EQ(Value("stored"), "0");
+}
+
 }  // namespace
 }  // namespace mervane::cli
