@@ -7,6 +7,7 @@
 #include "common/file_names.h"
 #include "common/gbk.h"
 #include "common/timestamp.h"
+#include "messaging/send_links.h"
 #include "records/record_export.h"
 #include "records/record_folder.h"
 #include "records/record_reader.h"
@@ -95,6 +96,33 @@ int List(Invocation& in) {
     return kExitDone;
 }
 
+// 14 digits of a time: "yyMMddHHmm" of a report gets its century and seconds, a record's
+// "YYYY-MM-DD hh:mm:ss" its separators dropped.
+std::string Time14(const std::string& time) {
+    std::string digits;
+    for (char c : time)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() == 10) return "20" + digits + "00";
+    return digits;
+}
+
+// What came back for a send: its delivery reports and the replies that name it.
+void PrintLinks(Invocation& in, const std::string& msgid) {
+    const RecordFolder received(in.Home(), RecordKind::Received);
+    for (const SendLink& link : SendLinks(in.Home()).Of(msgid)) {
+        const auto& f = link.fields;
+        if (link.kind == SendLink::Kind::Report && f.size() >= 4) {
+            in.PrintFields("report", {Time14(f[3]), gbk::ToUtf8(f[0]), gbk::ToUtf8(f[1])});
+        } else if (link.kind == SendLink::Kind::Reply && !f.empty()) {
+            const auto reply = RecordReader::Read(received.FileOf(f[0]), RecordKind::Received);
+            if (!reply) continue;
+            in.PrintFields("reply", {Time14(reply->time), gbk::ToUtf8(reply->numbers),
+                                     gbk::ToUtf8(reply->names), gbk::ToUtf8(reply->channel),
+                                     gbk::ToUtf8(reply->text)});
+        }
+    }
+}
+
 int Show(Invocation& in) {
     const RecordKind kind = *KindOf(in.Value("--kind"));
     const std::string name = gbk::FromUtf8(in.Value("--file"));
@@ -108,6 +136,7 @@ int Show(Invocation& in) {
         {"names", &r->names}, {"numbers", &r->numbers}, {"text", &r->text},
         {"msgid", &r->msgid}, {"channel", &r->channel}};
     for (const auto& [key, value] : lines) in.Print(key, gbk::ToUtf8(*value));
+    if (kind != RecordKind::Received && !r->msgid.empty()) PrintLinks(in, r->msgid);
     return kExitDone;
 }
 

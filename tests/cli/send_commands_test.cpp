@@ -41,17 +41,22 @@ protected:
             ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
         }
         ini.close();
+        WriteUser("C03-acct");
+        std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
+    }
+    // The user "ann" with an SMS account (and the MMS account "C03-acct"), written anew.
+    void WriteUser(const std::string& smsAccount) {
+        fs::remove(m_home / "Parameter" / "User.bin");
         const auto key = LoadOrCreateUserKey(m_home / "Parameter" / "User.key");
         ASSERT_TRUE(key);
         CurrentUser user;
         user.record.name = "ann";
         user.record.password = "pw";
-        user.record.smsAccount = "C03-acct";
+        user.record.smsAccount = smsAccount;
         user.record.smsPassword = "secret";
         user.record.mmsAccount = "C03-acct";
         user.record.mmsPassword = "secret";
         ASSERT_TRUE(UserStore(m_home / "Parameter" / "User.bin", *key).WriteUser(user, -1));
-        std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
     }
     void TearDown() override {
         m_sandbox.Stop();
@@ -229,6 +234,26 @@ TEST_F(SendCommandsTest, RepliesArePolledIntoRecordsAndPrinted) {
               1);
     ASSERT_EQ(Run({"replies", "poll"}), 0);
     EXPECT_EQ(Value("stored"), "0");
+}
+
+TEST_F(SendCommandsTest, ReportsAreExportedAndShownWithTheSendTheyBelongTo) {
+    // Channel 13 keeps delivery reports; its account names the service code after the prefix.
+    WriteUser("C14-acct-acct");
+    ASSERT_EQ(Run({"send", "sms", "--to", "13800000001,13800000002", "--text", "hi", "--yes"}), 0)
+        << m_out.str() << m_err.str();
+    const std::string record = Value("record");
+    const std::string msgid = m_sandbox.Journal().at(0).messageId;
+    m_sandbox.AddReport("CQijitongxunhttpSMS",
+                        {"acct", msgid, "13800000001", "DELIVRD", "2612130930", "2612130931"});
+
+    ASSERT_EQ(Run({"reports", "export", "--file", (m_home / "reports").string()}), 0)
+        << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("exported"), "1");
+    EXPECT_EQ(Value("sheets"), "1");
+    EXPECT_TRUE(fs::exists(m_home / "reports.xls"));
+    ASSERT_EQ(Run({"records", "show", "--kind", "sms", "--file", record}), 0) << m_out.str();
+    EXPECT_EQ(Value("msgid"), msgid);
+    EXPECT_EQ(Value("report"), "20261213093100\t13800000001\tDELIVRD");
 }
 
 }  // namespace
