@@ -5,13 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+
+#include "messaging/spool_fields.h"
 
 namespace mervane {
 
@@ -19,61 +21,6 @@ namespace {
 
 constexpr const char* kMagic = "MERVANE-SEND-JOURNAL 1";
 constexpr const char* kExtension = ".journal";
-
-// Fields are separated by TAB and lines end in LF; inside a field those and the backslash are
-// written as escapes. Texts are GBK, whose trail bytes are never one of them.
-std::string Escape(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (char c : field) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string Unescape(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\' || i + 1 == field.size()) {
-            out += field[i];
-            continue;
-        }
-        switch (field[++i]) {
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: out += field[i];
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> Split(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(Unescape(line.substr(start, tab - start)));
-        if (tab == std::string_view::npos) break;
-        start = tab + 1;
-    }
-    return fields;
-}
-
-template <typename... Fields>
-std::string Line(const Fields&... fields) {
-    std::string line;
-    ((line += Escape(fields), line += '\t'), ...);
-    line.back() = '\n';
-    return line;
-}
 
 long long Number(const std::string& text, long long fallback = -1) {
     long long value = fallback;
@@ -83,27 +30,35 @@ long long Number(const std::string& text, long long fallback = -1) {
 
 const char* OutcomeName(CallOutcome outcome) {
     switch (outcome) {
-        case CallOutcome::Accepted: return "accepted";
-        case CallOutcome::Refused: return "refused";
-        case CallOutcome::Unreached: return "unreached";
-        case CallOutcome::Unknown: break;
+        case CallOutcome::Accepted:
+            return "accepted";
+        case CallOutcome::Refused:
+            return "refused";
+        case CallOutcome::Unreached:
+            return "unreached";
+        case CallOutcome::Unknown:
+            break;
     }
     return "unknown";
 }
 
 std::optional<CallOutcome> OutcomeOf(const std::string& name) {
-    for (CallOutcome outcome : {CallOutcome::Accepted, CallOutcome::Refused,
-                                CallOutcome::Unreached, CallOutcome::Unknown})
+    for (CallOutcome outcome : {CallOutcome::Accepted, CallOutcome::Refused, CallOutcome::Unreached,
+                                CallOutcome::Unknown})
         if (name == OutcomeName(outcome)) return outcome;
     return std::nullopt;
 }
 
 const char* TypeName(SendPlan::Type type) {
     switch (type) {
-        case SendPlan::Type::Sms: return "sms";
-        case SendPlan::Type::PersonalSms: return "personal-sms";
-        case SendPlan::Type::Mms: return "mms";
-        case SendPlan::Type::PersonalMms: break;
+        case SendPlan::Type::Sms:
+            return "sms";
+        case SendPlan::Type::PersonalSms:
+            return "personal-sms";
+        case SendPlan::Type::Mms:
+            return "mms";
+        case SendPlan::Type::PersonalMms:
+            break;
     }
     return "personal-mms";
 }
@@ -196,8 +151,8 @@ std::unique_ptr<SendJournal> SendJournal::Create(const std::filesystem::path& pr
     int fd = -1;
     std::filesystem::path file;
     for (int k = 0; fd < 0 && k < 1000; ++k) {
-        file = folder / (stamp + "-" + std::to_string(::getpid()) + "-" + std::to_string(k) +
-                         kExtension);
+        file = folder /
+               (stamp + "-" + std::to_string(::getpid()) + "-" + std::to_string(k) + kExtension);
         fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -210,16 +165,16 @@ std::unique_ptr<SendJournal> SendJournal::Create(const std::filesystem::path& pr
     // The whole plan in one write, then its closing line: a plan cut by a crash has no
     // "planned" line and reads as a send that never began.
     std::string bytes = std::string(kMagic) + "\n";
-    bytes += Line(std::string("plan"), std::string(TypeName(plan.type)),
-                  std::to_string(plan.channel), plan.account, plan.time, plan.ext,
-                  std::to_string(plan.sendType), std::to_string(plan.batchSize), plan.recordTime,
-                  std::string(plan.recordsMsgid ? "1" : "0"), std::to_string(plan.mmsSizeTenthsKb),
-                  std::to_string(plan.frame), stamp);
-    bytes += Line(std::string("text"), plan.text);
-    bytes += Line(std::string("document"), plan.document);
+    bytes += spool::Line({"plan", std::string(TypeName(plan.type)), std::to_string(plan.channel),
+                          plan.account, plan.time, plan.ext, std::to_string(plan.sendType),
+                          std::to_string(plan.batchSize), plan.recordTime,
+                          std::string(plan.recordsMsgid ? "1" : "0"),
+                          std::to_string(plan.mmsSizeTenthsKb), std::to_string(plan.frame), stamp});
+    bytes += spool::Line({"text", plan.text});
+    bytes += spool::Line({"document", plan.document});
     for (const SendEntry& entry : plan.entries)
-        bytes += Line(std::string("entry"), entry.number, entry.name, entry.text);
-    bytes += Line(std::string("planned"), std::to_string(plan.entries.size()));
+        bytes += spool::Line({"entry", entry.number, entry.name, entry.text});
+    bytes += spool::Line({"planned", std::to_string(plan.entries.size())});
     auto journal = std::unique_ptr<SendJournal>(new SendJournal(file, fd));
     if (!WriteAll(fd, bytes) || ::fdatasync(fd) != 0) {
         error = std::strerror(errno);
@@ -261,12 +216,12 @@ bool SendJournal::Append(const std::string& line, bool sync) {
 
 bool SendJournal::Intent(std::size_t batch, const std::string& account, int channel,
                          const std::string& ext) {
-    return Append(Line(std::string("intent"), std::to_string(batch), account,
-                       std::to_string(channel), ext));
+    return Append(
+        spool::Line({"intent", std::to_string(batch), account, std::to_string(channel), ext}));
 }
 
 bool SendJournal::Rebatch(std::size_t first, std::size_t size) {
-    return Append(Line(std::string("rebatch"), std::to_string(first), std::to_string(size)));
+    return Append(spool::Line({"rebatch", std::to_string(first), std::to_string(size)}));
 }
 
 void SendJournal::Rebatch(State& state, std::size_t first, std::size_t size) {
@@ -278,19 +233,19 @@ void SendJournal::Rebatch(State& state, std::size_t first, std::size_t size) {
 }
 
 bool SendJournal::Outcome(std::size_t batch, const CallResult& result) {
-    return Append(Line(std::string("outcome"), std::to_string(batch),
-                       std::string(OutcomeName(result.outcome)), std::to_string(result.code),
-                       result.messageId));
+    return Append(
+        spool::Line({"outcome", std::to_string(batch), std::string(OutcomeName(result.outcome)),
+                     std::to_string(result.code), result.messageId}));
 }
 
 bool SendJournal::Recorded(std::size_t batch, const std::string& recordFile) {
     // Not synced on its own: the next batch's intent (or the end) takes it to the disk. Lost
     // by a power cut, it only makes the recovery write that record again.
-    return Append(Line(std::string("record"), std::to_string(batch), recordFile), false);
+    return Append(spool::Line({"record", std::to_string(batch), recordFile}), false);
 }
 
 bool SendJournal::Finish(End end) {
-    return Append(Line(std::string("end"), std::string(end == End::Done ? "done" : "abandoned")));
+    return Append(spool::Line({"end", std::string(end == End::Done ? "done" : "abandoned")}));
 }
 
 std::optional<SendJournal::State> SendJournal::Read(const std::filesystem::path& file) {
@@ -312,7 +267,7 @@ std::optional<SendJournal::State> SendJournal::Read(const std::filesystem::path&
             first = false;
             continue;
         }
-        const std::vector<std::string> f = Split(line);
+        const std::vector<std::string> f = spool::Fields(line);
         const std::string& key = f[0];
         if (!planned) {
             SendPlan& plan = state.plan;
