@@ -119,6 +119,22 @@ TEST_F(SendOrchestratorTest, ARegularSmsGoesOutOnceAndTheGuardAsksBeforeAnotherS
     EXPECT_EQ(m_sandbox.Journal().size(), 1u);
 }
 
+TEST_F(SendOrchestratorTest, RepliesThatComeDueDuringASendArePolledOnceAfterIt) {
+    AddNumbers(450);
+    Text("通知");
+    ui.duringSend = [&] {
+        dlg->OnMessage(kMsgPollReplies, 0, 0);
+        dlg->OnMessage(kMsgPollReplies, 0, 0);
+    };
+    ui.posted.clear();
+    ui.messageAnswers = {kIdYes};
+    dlg->OnMovieCommand("IDF_SENDFILE", "");
+    int polls = 0;
+    for (const auto& posted : ui.posted) polls += posted.message == kMsgPollReplies;
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(ui.sendProgress.size(), 4u);  // before each of the three batches, and the end
+}
+
 TEST_F(SendOrchestratorTest, ChecksAndTheSensitiveWordRefuseBeforeAnythingIsSent) {
     dlg->OnMovieCommand("IDF_SENDFILE", "");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"请输入收信者电话号码!"});
