@@ -72,8 +72,10 @@ void RecipientsPage::OnStartLibraries() {
     for (RecipientListView* view : {&m_mms, &m_sms}) {
         view->List().Allocate(capacity);
         ListModel& model = m_dlg.Controls().List(view->ListId());
+        // One column: the contact's name, or the number when the book has no name for it.
         if (model.columns.empty())
-            model.columns.push_back({"", m_dlg.Controls().Get(view->ListId()).rect.width - 4});
+            model.columns.push_back(
+                {"收信人", m_dlg.Controls().Get(view->ListId()).rect.width - 4});
     }
 }
 
