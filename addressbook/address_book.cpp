@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "addressbook/card_line.h"
 #include "addressbook/contact_group_file.h"
 #include "addressbook/recipient_list.h"
 #include "common/file_names.h"
@@ -69,14 +70,14 @@ bool AddressBook::LoadGroupCards() {
         m_cards.Clear();
         return false;
     }
-    std::optional<std::vector<NameCard>> cards =
-        ContactGroupFile::Read(GroupFile(CurrentGroupName()));
-    m_currentUnreadable = !cards;
-    if (!cards) {
+    std::optional<std::string> bytes = ContactGroupFile::ReadBytes(GroupFile(CurrentGroupName()));
+    m_currentUnreadable = !bytes;
+    if (!bytes) {
         m_cards.Clear();
         return false;
     }
-    m_cards.Assign(std::move(*cards));
+    m_cards.Assign(ContactGroupFile::Parse(*bytes));
+    m_fileBytes = std::move(*bytes);
     // Regions looked up now are stored at once, so the next load need not ask again.
     if (m_cards.DeriveCarriersAndRegions(m_region)) SaveGroupCards();
     m_cards.SetModified(false);
@@ -85,10 +86,36 @@ bool AddressBook::LoadGroupCards() {
 
 bool AddressBook::SaveGroupCards() {
     if (!m_current || m_currentUnreadable) return false;
-    if (!ContactGroupFile::Write(GroupFile(CurrentGroupName()), m_cards.Cards())) return false;
+    KeepCardsAddedOnDisk();
+    std::string bytes = ContactGroupFile::Format(m_cards.Cards());
+    if (!files::AtomicReplace(GroupFile(CurrentGroupName()), bytes)) return false;
+    m_fileBytes = std::move(bytes);
     m_cards.SetModified(false);
     m_indexesStale = true;
     return true;
+}
+
+void AddressBook::KeepCardsAddedOnDisk() {
+    const std::optional<std::string> onDisk =
+        ContactGroupFile::ReadBytes(GroupFile(CurrentGroupName()));
+    // Unchanged (the usual case) or unreadable: nothing to keep.
+    if (!onDisk || *onDisk == m_fileBytes) return;
+    std::unordered_set<std::string> known;
+    // A card the file held before was removed or edited here on purpose.
+    for (const NameCard& card : ContactGroupFile::Parse(m_fileBytes))
+        known.insert(CardLine::Format(card));
+    for (const CardRow& row : m_cards.Rows()) known.insert(CardLine::Format(row.card));
+    std::vector<NameCard> added;
+    for (NameCard& card : ContactGroupFile::Parse(*onDisk))
+        if (known.insert(CardLine::Format(card)).second) added.push_back(std::move(card));
+    if (!added.empty()) m_cards.AppendCards(std::move(added));
+}
+
+void AddressBook::ReloadGroupList() {
+    const std::string current = CurrentGroupName();
+    m_groups.Load();
+    m_indexesStale = true;
+    if (m_current) m_current = m_groups.Find(current);
 }
 
 AddressBook::GroupResult AddressBook::AddGroup(std::string_view name) {

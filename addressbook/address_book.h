@@ -60,10 +60,16 @@ public:
     // saved), ordinals set, modified cleared. False when the file cannot be read; the group is
     // then never saved over until it loads, so an unreadable file is not replaced by nothing.
     bool LoadGroupCards();
-    // Writes the current group's file from the list (atomically). On success the modified flag
+    // Writes the current group's file from the list (atomically). Cards another writer added to
+    // the file since it was loaded or saved (an unsubscribe reply's blacklist card) are first
+    // appended to the list, so an older copy never replaces them. On success the modified flag
     // is cleared and the blacklist and name index are brought up to date; on failure the flag
     // stays set and the file is as it was.
     bool SaveGroupCards();
+    // Another writer changed the group list or group files: the list is read again (the current
+    // group and its working copy stay as they are) and the blacklist and name index are rebuilt
+    // on next use.
+    void ReloadGroupList();
 
     using GroupChange = LibraryGroups::GroupChange;
     using GroupResult = LibraryGroups::GroupResult;
@@ -117,12 +123,15 @@ private:
     // The blacklist and the name index are rebuilt from the files on first use after a change.
     void EnsureIndexes() const;
     void IndexGroup(const std::string& name, const std::vector<NameCard>& cards) const;
+    void KeepCardsAddedOnDisk();
 
     std::filesystem::path m_programFolder;
     LibraryGroups m_groups;
     std::optional<std::size_t> m_current;
     bool m_currentUnreadable = false;
     CardList m_cards;
+    // The current group's file as loaded or last saved: what the working copy started from.
+    std::string m_fileBytes;
     RegionOfNumberFn m_region;
     mutable Blacklist m_blacklist;
     mutable NameIndex m_names;

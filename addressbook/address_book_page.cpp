@@ -12,6 +12,7 @@
 #include "addressbook/segment_database.h"
 #include "addressbook/segment_table.h"
 #include "addressbook/send_trees_view.h"
+#include "addressbook/unsubscribe_log.h"
 #include "common/file_names.h"
 #include "shell/control_ids.h"
 #include "shell/tarvex_dlg.h"
@@ -339,9 +340,22 @@ void AddressBookPage::ShowNumberReport(const std::vector<std::string>& numbers) 
         region = [&table](std::string_view number, std::string& out) {
             return table.RegionOfNumber(number, out);
         };
-    const NumberReport report = NumberReport::Build(numbers, &m_book->GetBlacklist(), region);
+    NumberReport report = NumberReport::Build(numbers, &m_book->GetBlacklist(), region);
+    report.CountUnsubscribed(
+        UnsubscribeLog(files::FsPath(m_dlg.ProgramFolder().string())).Numbers());
     m_dlg.GetUi().HideBusy();
     m_dlg.GetUi().NumberReportDialog(NumberReportView::MakeForm(report));
+}
+
+void AddressBookPage::BlacklistChanged() {
+    if (!m_book) return;
+    m_book->ReloadGroupList();
+    if (m_book->CurrentGroupName() == Blacklist::GroupName() && !m_book->Cards().Modified()) {
+        m_book->LoadGroupCards();
+        ShowCards();
+    }
+    FillGroupTree();
+    RebuildSendTrees();
 }
 
 void AddressBookPage::Import(bool filtered) {
@@ -389,6 +403,8 @@ bool AddressBookPage::Save() {
         m_dlg.GetUi().MessageBox(book_texts::kSaveFailed, MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
+    // Cards the file gained meanwhile were kept: they join the list.
+    if (m_list.RowCount() != m_book->Cards().Size()) m_list.Refill(m_book->Cards());
     RebuildSendTrees();
     return true;
 }

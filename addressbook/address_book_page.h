@@ -38,6 +38,11 @@ public:
     // The clean-up report ("号码体检") of any number list, a send list before sending as well as
     // the current group: shown in the report window.
     void ShowNumberReport(const std::vector<std::string>& numbers);
+    // Another writer added cards to the blacklist group (an unsubscribe reply), perhaps making
+    // the group: the group tree and send trees show it, and the blacklist, when it is the
+    // current group without unsaved edits, is loaded again. Unsaved edits stay; saving them
+    // keeps the new cards (AddressBook::SaveGroupCards).
+    void BlacklistChanged();
 
     void OnStartLibraries() override;
     void OnCommand(std::string_view command, std::string_view argument) override;

@@ -20,12 +20,20 @@ void AppendLines(std::string& bytes, const std::vector<NameCard>& cards, std::st
 }  // namespace
 
 std::optional<std::vector<NameCard>> ContactGroupFile::Read(const std::filesystem::path& file) {
-    if (!files::FileExists(file)) return std::vector<NameCard>{};
-    const std::optional<std::string> bytes = files::ReadFile(file);
+    const std::optional<std::string> bytes = ReadBytes(file);
     if (!bytes) return std::nullopt;
+    return Parse(*bytes);
+}
+
+std::optional<std::string> ContactGroupFile::ReadBytes(const std::filesystem::path& file) {
+    if (!files::FileExists(file)) return std::string();
+    return files::ReadFile(file);
+}
+
+std::vector<NameCard> ContactGroupFile::Parse(std::string_view bytes) {
     std::vector<NameCard> cards;
-    cards.reserve(static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1);
-    std::string_view rest = *bytes;
+    cards.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    std::string_view rest = bytes;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         if (auto card = CardLine::Parse(rest.substr(0, end))) cards.push_back(std::move(*card));
@@ -35,11 +43,15 @@ std::optional<std::vector<NameCard>> ContactGroupFile::Read(const std::filesyste
     return cards;
 }
 
-bool ContactGroupFile::Write(const std::filesystem::path& file,
-                             const std::vector<NameCard>& cards) {
+std::string ContactGroupFile::Format(const std::vector<NameCard>& cards) {
     std::string bytes;
     AppendLines(bytes, cards, "\r\n");
-    return files::AtomicReplace(file, bytes);
+    return bytes;
+}
+
+bool ContactGroupFile::Write(const std::filesystem::path& file,
+                             const std::vector<NameCard>& cards) {
+    return files::AtomicReplace(file, Format(cards));
 }
 
 bool ContactGroupFile::Append(const std::filesystem::path& file,

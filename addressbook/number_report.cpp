@@ -91,6 +91,13 @@ std::string NumberReport::ProvinceOfRegion(std::string_view region) {
     return std::string(region);
 }
 
+void NumberReport::CountUnsubscribed(const std::unordered_set<std::string>& logged) {
+    unsubscribed = 0;
+    if (logged.empty()) return;
+    for (const Row& row : rows)
+        if (row.blacklisted && logged.contains(row.number)) ++unsubscribed;
+}
+
 NumberReport NumberReport::Build(std::span<const std::string> numbers, const Blacklist* blacklist,
                                  const RegionOfNumberFn& region) {
     NumberReport report;

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     std::size_t abnormal = 0;
     std::size_t repeated = 0;  // every row of a repeated number
     std::size_t blacklisted = 0;
+    std::size_t unsubscribed = 0;  // of the blacklisted rows, those an unsubscribe reply put there
     std::size_t overLong = 0;
     // Counts of the valid rows by carrier and by province (descending count, then name).
     std::vector<std::pair<std::string, std::size_t>> carriers;
@@ -47,6 +49,10 @@ public:
     // region may be empty (no database): regions then stay empty and count as "未知".
     static NumberReport Build(std::span<const std::string> numbers, const Blacklist* blacklist,
                               const RegionOfNumberFn& region);
+
+    // Counts the blacklisted rows whose number is in the unsubscribe log (UnsubscribeLog's
+    // numbers); a number the user took off the blacklist again is not counted.
+    void CountUnsubscribed(const std::unordered_set<std::string>& logged);
 
     // The province part of a stored region: "山东省济南市" -> "山东省", "广西南宁市" -> "广西",
     // "北京市" -> "北京市", "天津" -> "天津市"; a region that names no province stays as it is,

@@ -29,6 +29,10 @@ NumberReportForm NumberReportView::MakeForm(const NumberReport& report) {
         {"异常号码: ", Count(report.abnormal)},      {"重复号码: ", Count(report.repeated)},
         {"黑名单号码: ", Count(report.blacklisted)}, {"超过19位的号码: ", Count(report.overLong)},
     };
+    // Only where it applies, so reports of books that never had an unsubscribe reply look as
+    // they always did.
+    if (report.unsubscribed > 0)
+        form.summary.insert(form.summary.begin() + 5, {"已退订号码: ", Count(report.unsubscribed)});
     // Both tallies may hold "未知"; say which one is meant.
     for (const auto& [carrier, n] : report.carriers)
         form.summary.push_back({(carrier == "未知" ? "运营商未知" : carrier) + ": ", Count(n)});

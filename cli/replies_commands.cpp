@@ -37,6 +37,11 @@ int Poll(Invocation& invocation) {
     }
     invocation.Print("stored", std::to_string(result.stored.size()));
     if (result.pending > 0) invocation.Print("pending", std::to_string(result.pending));
+    for (const std::string& number : result.unsubscribed)
+        invocation.Print("unsubscribed", gbk::ToUtf8(number));
+    if (result.unsubscribeFailed > 0)
+        return invocation.Error(std::to_string(result.unsubscribeFailed) +
+                                " unsubscribe replies could not be put on the blacklist");
     if (result.fetchesFailed > 0)
         return invocation.Error(std::to_string(result.fetchesFailed) + " of " +
                                 std::to_string(result.fetches) + " fetches failed");

@@ -11,10 +11,15 @@
 
 namespace mervane {
 
-std::string ReceiveRoom::NoticeText(std::size_t count) {
-    char text[64];
+std::string ReceiveRoom::NoticeText(std::size_t count, std::size_t unsubscribed) {
+    char text[96];
     std::snprintf(text, sizeof text, "提示：收到%zu条新短信！", count);
-    return text;
+    std::string notice = text;
+    if (unsubscribed > 0) {
+        std::snprintf(text, sizeof text, "%zu 位客户已退订", unsubscribed);
+        notice += text;
+    }
+    return notice;
 }
 
 void ReceiveRoom::OnMessage(int message, std::int64_t, std::int64_t) {
@@ -33,9 +38,11 @@ void ReceiveRoom::PollReplies() {
     if (!m_dlg.Settings().permitRecvSms) return;
     const ReplyPoller::Result result = m_poller.Poll();
     if (result.stored.empty()) return;
+    if (!result.unsubscribed.empty() && m_blacklistChanged) m_blacklistChanged();
     if (m_addRow)
         for (const RecordEntry& entry : result.stored) m_addRow(entry);
-    m_dlg.Controls().SetText(ctl::kPromptMsgWindow, NoticeText(result.stored.size()));
+    m_dlg.Controls().SetText(ctl::kPromptMsgWindow,
+                             NoticeText(result.stored.size(), result.unsubscribed.size()));
     m_dlg.GetUi().PostMessage(kMsgShowNotice, 0, 0);
     const std::filesystem::path sound = m_dlg.ProgramFolder() / "Parameter" / "msg.wav";
     if (files::FileExists(sound)) m_dlg.GetUi().PlaySound(files::GbkName(sound));

@@ -36,14 +36,21 @@ public:
     // The detail window's clear button while it shows the call log.
     void ClearCallLog();
 
-    // "提示：收到%d条新短信！".
-    static std::string NoticeText(std::size_t count);
+    // Called after a poll put numbers on the blacklist group, so the contacts page shows them
+    // and never saves an older copy over them.
+    void SetBlacklistChanged(std::function<void()> changed) {
+        m_blacklistChanged = std::move(changed);
+    }
+
+    // "提示：收到%d条新短信！", followed by "%d 位客户已退订" when replies unsubscribed.
+    static std::string NoticeText(std::size_t count, std::size_t unsubscribed = 0);
 
 private:
     CTarvexDlg& m_dlg;
     SendHost& m_host;
     RowSink m_addRow;
     ReplyPoller m_poller;
+    std::function<void()> m_blacklistChanged;
 };
 
 }  // namespace mervane

@@ -6,7 +6,10 @@
 #include "channels/channel_calls.h"
 #include "messaging/send_host.h"
 #include "messaging/send_links.h"
+#include "messaging/unsubscribe_words.h"
+#include "messaging/unsubscriber.h"
 #include "records/record_writer.h"
+#include "shell/config_store.h"
 
 namespace mervane {
 
@@ -39,6 +42,7 @@ ReplyPoller::Result ReplyPoller::Poll() {
     if (m_pending.size() != kept) spool.Write(m_pending);
     Store(result);
     spool.Write(m_pending);
+    Unsubscribe(result);
     return result;
 }
 
@@ -81,6 +85,19 @@ void ReplyPoller::Store(Result& result) {
     }
     m_pending = std::move(unwritten);
     result.pending = m_pending.size();
+}
+
+void ReplyPoller::Unsubscribe(Result& result) {
+    if (result.stored.empty()) return;
+    const ConfigStore config(m_host.ProgramFolder() / "Parameter");
+    if (!config.ReadUnsubscribeEnabled()) return;
+    const Unsubscriber unsubscriber(m_host.ProgramFolder(), [this](const std::string& number) {
+        return m_host.LookupContactName(number);
+    });
+    Unsubscriber::Result done =
+        unsubscriber.Apply(result.stored, UnsubscribeWords(config.ReadUnsubscribeWords()));
+    result.unsubscribed = std::move(done.numbers);
+    result.unsubscribeFailed = done.failed;
 }
 
 }  // namespace mervane

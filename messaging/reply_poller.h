@@ -35,6 +35,10 @@ public:
         int fetches = 0;                  // provider calls made
         int fetchesFailed = 0;            // of those, calls that failed (they add nothing)
         std::size_t pending = 0;          // replies kept for the next poll
+        // Senders of stored replies that were only an unsubscribe word, put on the blacklist
+        // by this poll (see Unsubscriber; [退订] Enabled switches it off).
+        std::vector<std::string> unsubscribed;
+        std::size_t unsubscribeFailed = 0;  // unsubscribe replies the blacklist could not take
     };
 
     explicit ReplyPoller(SendHost& host) : m_host(host) {}
@@ -49,6 +53,7 @@ public:
 private:
     void Fetch(const std::string& accountName, AccountKind kind, int channel, Result& result);
     void Store(Result& result);
+    void Unsubscribe(Result& result);
 
     SendHost& m_host;
     bool m_spoolRead = false;

@@ -21,6 +21,8 @@ constexpr const char* kSecUsers = "用户名";
 constexpr const char* kSecExtension = "扩展通道";
 constexpr const char* kSecNetwork = "网络参数";
 constexpr const char* kSecForward = "回复转移";
+constexpr const char* kSecUnsubscribe = "退订";
+constexpr const char* kDefaultUnsubscribeWords = "TD/T/退订/取消/退出";
 }  // namespace
 
 ConfigStore::ConfigStore(const std::filesystem::path& parameterFolder)
@@ -68,6 +70,22 @@ std::string ConfigStore::ReadDefaultMmsTitle() const {
 
 void ConfigStore::WritePermitRecvSms(bool permit) {
     m_sys.WriteString(kSecSms, "PermitRecvSMS", permit ? "1" : "0");
+}
+
+bool ConfigStore::ReadUnsubscribeEnabled() const {
+    return m_sys.GetInt(kSecUnsubscribe, "Enabled", 1) != 0;
+}
+
+std::string ConfigStore::ReadUnsubscribeWords() const {
+    return m_sys.GetString(kSecUnsubscribe, "Words", kDefaultUnsubscribeWords, 512);
+}
+
+bool ConfigStore::WriteUnsubscribeEnabled(bool enabled) {
+    return m_sys.WriteString(kSecUnsubscribe, "Enabled", enabled ? "1" : "0");
+}
+
+bool ConfigStore::WriteUnsubscribeWords(const std::string& joined) {
+    return m_sys.WriteString(kSecUnsubscribe, "Words", joined);
 }
 
 void ConfigStore::WriteFileSize(int kilobytes) { m_sys.WriteInt(kSecMmsGroup, "FileSize", kilobytes); }

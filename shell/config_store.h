@@ -57,6 +57,13 @@ public:
     std::string ReadDefaultMmsTitle() const;
 
     void WritePermitRecvSms(bool permit);
+
+    // [退订]: a reply that is only an unsubscribe word puts its number on the blacklist.
+    // Enabled: 1 (default) on, 0 off. Words: joined by "/", by default "TD/T/退订/取消/退出".
+    bool ReadUnsubscribeEnabled() const;
+    std::string ReadUnsubscribeWords() const;
+    bool WriteUnsubscribeEnabled(bool enabled);
+    bool WriteUnsubscribeWords(const std::string& joined);
     void WriteFileSize(int kilobytes);
     void WritePictureSettings(int autoCompress, int width, int height);
 
