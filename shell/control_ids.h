@@ -28,6 +28,8 @@ inline constexpr int kBackupSmsExtension = 1152;
 inline constexpr int kBackupMmsAccount = 1153;
 inline constexpr int kBackupMmsPassword = 1154;
 inline constexpr int kBackupMmsExtension = 1155;
+inline constexpr int kUnsubscribeEnabled = 1156;
+inline constexpr int kUnsubscribeWords = 1157;
 
 // Page 2: MMS.
 inline constexpr int kMmsSchedulePicker = 1013;

@@ -27,6 +27,8 @@ constexpr ControlSpec kControls[] = {
     {ctl::kBackupMmsAccount, K::Edit, 1, {490, 508, 280, 24}, true, RoomId::System},
     {ctl::kBackupMmsPassword, K::Password, 1, {490, 540, 110, 24}, true, RoomId::System},
     {ctl::kBackupMmsExtension, K::Edit, 1, {710, 540, 64, 24}, true, RoomId::System},
+    {ctl::kUnsubscribeEnabled, K::Check, 1, {230, 272, 150, 24}, true, RoomId::System},
+    {ctl::kUnsubscribeWords, K::Edit, 1, {668, 272, 108, 24}, true, RoomId::System},
     // Page 2: MMS.
     {ctl::kMmsTextEditor, K::MultiEdit, 2, {315, 250, 302, 188}, true, RoomId::Mms},
     {ctl::kMmsSubject, K::Edit, 2, {380, 170, 240, 22}, true, RoomId::Mms},
@@ -136,7 +138,7 @@ constexpr std::pair<int, const char*> kCaptions[] = {
     {ctl::kShowMmsRecords, "显示彩信"},  {ctl::kShowSmsRecords, "显示短信"},
     {ctl::kRecvDelete, "删除"},          {ctl::kPermitRecvSms, "接收短信"},
     {ctl::kPersonalFile, "未指定文件"},  {ctl::kSaveOldSms, "保留SIM卡已读短信"},
-    {ctl::kReportSms, "短信回执"},
+    {ctl::kReportSms, "短信回执"},        {ctl::kUnsubscribeEnabled, "退订回复自动拉黑"},
 };
 
 }  // namespace

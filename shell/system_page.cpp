@@ -38,6 +38,11 @@ void SystemPage::OnLoggedIn() {
     c.SetText(ctl::kClientNumber, ext.clientNo);
     m_accounts->Start();
     FillBackupEdits();
+    // Unsubscribe replies: the switch and the words ("/" between them), as sysconfig.ini holds
+    // them.
+    const ConfigStore& config = *m_dlg.Config();
+    c.SetCheck(ctl::kUnsubscribeEnabled, config.ReadUnsubscribeEnabled() ? 1 : 0);
+    c.SetText(ctl::kUnsubscribeWords, config.ReadUnsubscribeWords());
 }
 
 namespace {
@@ -106,8 +111,27 @@ void SystemPage::CommitMaxMmsSize() {
 }
 
 void SystemPage::OnControlEvent(const ControlEvent& event) {
-    if (event.type != ControlEvent::Type::FocusLost) return;
     ConfigStore& config = *m_dlg.Config();
+    // Unsubscribe replies: stored the moment they change; what the file holds is shown again,
+    // so a setting that could not be stored is never shown as if it were.
+    const bool unsubscribeSwitch =
+        event.id == ctl::kUnsubscribeEnabled && event.type == ControlEvent::Type::Clicked;
+    const bool unsubscribeWords =
+        event.id == ctl::kUnsubscribeWords && event.type == ControlEvent::Type::FocusLost;
+    if (unsubscribeSwitch || unsubscribeWords) {
+        ControlSet& c = m_dlg.Controls();
+        const bool stored =
+            unsubscribeSwitch
+                ? config.WriteUnsubscribeEnabled(c.Check(ctl::kUnsubscribeEnabled) != 0)
+                : config.WriteUnsubscribeWords(c.Text(ctl::kUnsubscribeWords));
+        if (!stored)
+            m_dlg.GetUi().MessageBox("创建系统文件失败，请用管理员权限运行该程序！", MsgButtons::Ok,
+                                     MsgIcon::None);
+        c.SetCheck(ctl::kUnsubscribeEnabled, config.ReadUnsubscribeEnabled() ? 1 : 0);
+        c.SetText(ctl::kUnsubscribeWords, config.ReadUnsubscribeWords());
+        return;
+    }
+    if (event.type != ControlEvent::Type::FocusLost) return;
     const std::string& text = m_dlg.Controls().Text(event.id);
     switch (event.id) {
         case ctl::kMaxMmsSize:

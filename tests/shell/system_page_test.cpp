@@ -352,6 +352,18 @@ TEST_F(SystemPageTest, BackupAccountEditsAreStoredWhenLeftAndFilledAtTheNextStar
     EXPECT_EQ(next.System().Accounts()->BackupMms(), mms);
 }
 
+TEST_F(SystemPageTest, UnsubscribeSwitchAndWordsAreStoredInSysconfig) {
+    EXPECT_EQ(dlg.Controls().Check(ctl::kUnsubscribeEnabled), 1);
+    EXPECT_EQ(dlg.Controls().Text(ctl::kUnsubscribeWords), "TD/T/退订/取消/退出");
+    dlg.Controls().InputCheck(ctl::kUnsubscribeEnabled, 0);
+    dlg.OnControlEvent({ControlEvent::Type::Clicked, ctl::kUnsubscribeEnabled});
+    Type(ctl::kUnsubscribeWords, "TD/退订/QX");
+    ConfigStore config(folder.File("Parameter"));
+    EXPECT_FALSE(config.ReadUnsubscribeEnabled());
+    EXPECT_EQ(config.ReadUnsubscribeWords(), "TD/退订/QX");
+    EXPECT_NE(folder.Read("Parameter/sysconfig.ini").find("[退订]"), std::string::npos);
+}
+
 TEST_F(SystemPageTest, BackupAccountThatCannotBeStoredIsToldAndNotKept) {
     // A folder where the file should be: every write fails.
     std::filesystem::create_directories(folder.File("Parameter/Backup.ini"));
