@@ -42,8 +42,10 @@ void PaintNotice(QWidget& window, const QPixmap& background, const QFont& font,
     }
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(16, 16, window.width() - 16, window.height() - 16),
-                     Qt::AlignLeft | Qt::AlignTop, text);
+    // A text longer than the window wraps (between any two Chinese characters) instead of
+    // running off its right edge.
+    painter.drawText(QRect(16, 16, window.width() - 32, window.height() - 16),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 }  // namespace mervane

@@ -21,7 +21,7 @@ void LayOutForm(QDialog* dialog, const std::vector<std::pair<QString, QWidget*>>
                 QWidget* buttons);
 
 // The face of the notice and busy windows: their picture, or a plain panel without one, and
-// one text at (16, 16).
+// one text at (16, 16), wrapped to the window's width.
 void PaintNotice(QWidget& window, const QPixmap& background, const QFont& font,
                  const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include "gui/dialog_parts.h"
@@ -10,6 +11,9 @@ namespace mervane {
 
 namespace {
 const QSize kPlainSize(420, 120);
+constexpr int kTextPixels = 32;
+constexpr int kSmallestTextPixels = 12;
+constexpr int kMargin = 16;  // PaintNotice's text inset
 }
 
 CInitDevice::CInitDevice(const QString& backgroundPath, QWidget* parent)
@@ -46,12 +50,22 @@ void CInitDevice::EnableStop() {
     stop->show();
 }
 
-void CInitDevice::paintEvent(QPaintEvent*) {
+QFont CInitDevice::TextFont() const {
     QFont font;
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(32);
     font.setBold(true);
-    PaintNotice(*this, m_background, font, m_text);
+    const QStringList lines = m_text.split('\n');
+    for (int pixels = kTextPixels; pixels >= kSmallestTextPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        bool fits = metrics.lineSpacing() * lines.size() <= height() - kMargin;
+        for (const QString& line : lines)
+            fits = fits && metrics.horizontalAdvance(line) <= width() - 2 * kMargin;
+        if (fits) break;
+    }
+    return font;
 }
+
+void CInitDevice::paintEvent(QPaintEvent*) { PaintNotice(*this, m_background, TextFont(), m_text); }
 
 }  // namespace mervane

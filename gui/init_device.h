@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,9 @@ public:
     // A send's busy window: a Stop button that asks the send to end after its current batch.
     void EnableStop();
     bool StopRequested() const { return m_stopRequested; }
+    // The face the text is painted in: large and bold, smaller when a line of the text would
+    // otherwise run past the window's edge (a send's progress must stay readable).
+    QFont TextFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -82,6 +82,9 @@ QtUi::~QtUi() = default;
 
 int QtUi::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
     m_window.SyncControls();
+    // A box during a send (a failed batch, a warning) is no longer "submitting": the busy
+    // window steps aside and comes back with the next batch's progress.
+    if (m_busy) m_busy->Hide();
     QMessageBox box(&m_window);
     box.setWindowTitle(kTitle);
     box.setText(FromGbk(text));
@@ -283,7 +286,8 @@ bool QtUi::SendProgress(const std::string& text, std::size_t done, std::size_t t
         ShowBusy(text);
         m_busy->EnableStop();
     }
-    m_busy->Show(FromGbk(text) + QString("(%1/%2)").arg(done).arg(total));
+    // The count on a line of its own, so the window's large face never cuts it off.
+    m_busy->Show(FromGbk(text) + QString("\n(%1/%2)").arg(done).arg(total));
     // The window paints and takes the Stop click; the main window drops the commands that
     // arrive meanwhile.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -7,7 +7,12 @@
 namespace mervane {
 
 DialogSendHost::DialogSendHost(CTarvexDlg& dlg, ProviderChannels& channels)
-    : m_dlg(dlg), m_calls(channels.Settings(), dlg.ProgramFolder(), &channels.Sdk()) {}
+    : m_dlg(dlg), m_channels(channels) {}
+
+const ChannelCalls& DialogSendHost::Calls() {
+    if (!m_calls) m_calls.emplace(m_channels.Settings(), m_dlg.ProgramFolder(), &m_channels.Sdk());
+    return *m_calls;
+}
 
 Ui& DialogSendHost::GetUi() { return m_dlg.GetUi(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "channels/channel_calls.h"
@@ -28,7 +29,7 @@ public:
 
     Ui& GetUi() override;
     const std::filesystem::path& ProgramFolder() const override;
-    const ChannelCalls& Calls() override { return m_calls; }
+    const ChannelCalls& Calls() override;
     std::string AccountName(AccountKind kind) override;
     std::string Extension(AccountKind kind) override;
     std::string BackupAccountName(AccountKind kind) override;
@@ -45,7 +46,9 @@ private:
     BackupAccount Backup(AccountKind kind);
 
     CTarvexDlg& m_dlg;
-    ChannelCalls m_calls;
+    ProviderChannels& m_channels;
+    // Made at the first call: the window learns its program folder only when it starts.
+    std::optional<ChannelCalls> m_calls;
     std::function<std::string(const std::string&)> m_lookup;
     std::function<void(const RecordWriter::Result&)> m_sink;
 };

@@ -135,6 +135,29 @@ TEST_F(SendOrchestratorTest, RepliesThatComeDueDuringASendArePolledOnceAfterIt) 
     EXPECT_EQ(ui.sendProgress.size(), 4u);  // before each of the three batches, and the end
 }
 
+TEST_F(SendOrchestratorTest, AnMmsGoesOutFromTheWindowAsTheProgramWiresIt) {
+    // The host was made before the window knew its program folder, as the program makes it.
+    Setting(ctl::kMmsPassword, kPassword);
+    Setting(ctl::kMmsAccount, "C03-acct");
+    dlg->OnMovieCommand("IDF_SENDMMS", "");
+    MMSDocument& document = mms->Document();
+    document.subject = "周末快讯";
+    document.frames[0].Text = "你好";
+    document.frames[0].TxtFileSize = 1;
+    document.frames[0].TextIsPlaceholder = 0;
+    document.RecomputeTotals();
+    for (int i = 0; i < 3; ++i) {
+        dlg->Controls().InputText(ctl::kMmsNumberEdit, std::to_string(13900000000LL + i));
+        dlg->OnMovieCommand("IDF_ADDPHONE", "");
+    }
+    ui.messages.clear();
+    ui.messageAnswers = {kIdYes};
+    dlg->OnMovieCommand("IDF_SENDFILE", "");
+    EXPECT_EQ(ui.messages.back(), "彩信已提交成功！") << ui.messages.front();
+    EXPECT_EQ(Delivered().size(), 3u);
+    EXPECT_TRUE(guards.mms);
+}
+
 TEST_F(SendOrchestratorTest, ChecksAndTheSensitiveWordRefuseBeforeAnythingIsSent) {
     dlg->OnMovieCommand("IDF_SENDFILE", "");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"请输入收信者电话号码!"});
