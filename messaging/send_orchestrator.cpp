@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/gbk.h"
 #include "messaging/account_balances.h"
 #include "messaging/mms_send_workflow.h"
 #include "messaging/recipients_page.h"
@@ -30,6 +31,29 @@ std::string Format(const char* pattern, long long value) {
     return text;
 }
 
+std::string Format(const char* pattern, long long first, long long second) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, first, second);
+    return text;
+}
+
+// The question before continuing an unfinished send names the send: its kind, when it began,
+// the start of its text and how many numbers it has left.
+std::string ResumeQuestion(const SendJournal::State& state) {
+    const std::string& s = state.stamp;
+    const std::string when = s.size() >= 12 ? s.substr(0, 4) + "-" + s.substr(4, 2) + "-" +
+                                                  s.substr(6, 2) + " " + s.substr(8, 2) + ":" +
+                                                  s.substr(10, 2)
+                                            : s;
+    std::string text = gbk::Cut(state.plan.text, 20);
+    if (text.size() < state.plan.text.size()) text += "...";
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::string("上次的") + (state.plan.IsMms() ? "彩信" : "短信") + "发送（" + when + "，“" +
+           text + "”）还有" + std::to_string(state.Pending()) + "个号码未发送。\r\n" +
+           "继续发送未发送的号码?";
+}
+
 }  // namespace
 
 SendOrchestrator::SendOrchestrator(CTarvexDlg& dlg, SendHost& host, AccountBalances& balances,
@@ -50,9 +74,16 @@ bool SendOrchestrator::Sending(Work work) {
     const SendOutcome outcome = work();
     m_dlg.GetUi().HideBusy();
     m_dlg.EndSend();
-    if (outcome.summary.failover > 0)
-        Message(Format("其中%d个号码经备用账户发送。",
-                       static_cast<long long>(outcome.summary.failover)));
+    const BatchSend::Summary& s = outcome.summary;
+    if (s.failover > 0)
+        Message(Format("其中%d个号码经备用账户发送。", static_cast<long long>(s.failover)));
+    if (s.stopped)
+        Message(Format("已停止发送：已提交%d个号码，其余%d个号码未发送，再次按发送可继续。",
+                       static_cast<long long>(s.submitted), static_cast<long long>(s.pending)));
+    if (s.unknown > 0)
+        Message(Format("有%d个号码的提交结果未知（平台可能已收到），为免重复不会再次发送，"
+                       "请在发送列表记录中核对。",
+                       static_cast<long long>(s.unknown)));
     return outcome.Complete();
 }
 
@@ -312,7 +343,7 @@ bool SendOrchestrator::OfferResume(bool mms) {
         auto state = SendJournal::Read(file);
         if (!state || state->plan.IsMms() != mms || SendJournal::Running(file)) continue;
         if (state->Pending() == 0) continue;
-        if (!Ask("继续发送未发送的号码?")) {
+        if (!Ask(ResumeQuestion(*state))) {
             std::string error;
             if (auto journal = SendJournal::Open(file, error))
                 journal->Finish(SendJournal::End::Abandoned);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -194,7 +195,12 @@ TEST_F(SendOrchestratorTest, AFailedSendIsOfferedForContinuingAndSendsOnlyWhatWa
     ui.messages.clear();
     ui.messageAnswers = {kIdYes};
     dlg->OnMovieCommand("IDF_SENDFILE", "");
-    EXPECT_EQ(ui.messages.front(), "继续发送未发送的号码?");
+    // The question names the send it would continue.
+    const std::string& question = ui.messages.front();
+    EXPECT_EQ(question.rfind("上次的短信发送（", 0), 0u) << question;
+    EXPECT_NE(question.find("，“通知”）还有250个号码未发送。\r\n继续发送未发送的号码?"),
+              std::string::npos)
+        << question;
     EXPECT_EQ(ui.messages.back(), "短信已提交成功！");
     const auto delivered = Delivered();
     EXPECT_EQ(delivered.size(), 450u);
@@ -208,6 +214,9 @@ TEST_F(SendOrchestratorTest, StopEndsTheSendBetweenBatches) {
     ui.stopAt = 200;
     ui.messageAnswers = {kIdYes};
     dlg->OnMovieCommand("IDF_SENDFILE", "");
+    EXPECT_NE(std::find(ui.messages.begin(), ui.messages.end(),
+                        "已停止发送：已提交200个号码，其余250个号码未发送，再次按发送可继续。"),
+              ui.messages.end());
     EXPECT_EQ(ui.messages.back(), "短信提交失败！");
     EXPECT_EQ(Delivered().size(), 200u);
     EXPECT_EQ(SendJournal::Unfinished(folder.Path()).size(), 1u);
