@@ -98,7 +98,7 @@ protected:
     // Snapshots and plan copies left on disk (the records have their own folder there).
     std::vector<std::string> Leftovers() const {
         std::vector<std::string> left;
-        for (const fs::path dir :
+        for (const fs::path& dir :
              {folder.Path() / "SendMMSFile", SendJournal::Folder(folder.Path())}) {
             if (!fs::exists(dir)) continue;
             for (const auto& item : fs::directory_iterator(dir)) {
@@ -135,7 +135,9 @@ TEST_F(MmsSendWorkflowTest, EveryChannelSendsTheListAndRecordsEachBatch) {
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
         EXPECT_TRUE(EachOnce(Reached(c.provider), entries.size()));
         for (const auto& submission : m_sandbox.Journal())
-            if (submission.provider == c.provider) EXPECT_EQ(submission.text, kSubject);
+            if (submission.provider == c.provider) {
+                EXPECT_EQ(submission.text, kSubject);
+            }
 
         const std::size_t batches = c.channel == 5 ? 3 : 1;
         ASSERT_EQ(host->records.size(), batches);
@@ -153,8 +155,9 @@ TEST_F(MmsSendWorkflowTest, EveryChannelSendsTheListAndRecordsEachBatch) {
         } else {
             EXPECT_NE(first.time.substr(0, 4), "2030");
         }
-        if (c.channel == 1 || c.channel == 2 || c.channel == 4 || c.channel == 5)
+        if (c.channel == 1 || c.channel == 2 || c.channel == 4 || c.channel == 5) {
             EXPECT_FALSE(first.msgid.empty());
+        }
         EXPECT_TRUE(Leftovers().empty());
         m_sandbox.ClearJournal();
     }
@@ -398,7 +401,9 @@ TEST(MmsBalanceCheckTest, ChoosesOrRefusesTheChannel) {
         const auto check =
             MmsSendWorkflow::CheckMMSBalance(c.count, c.sendChannel, c.gateway, c.pointCard);
         EXPECT_EQ(check.allowed, c.allowed) << c.count << " " << c.sendChannel;
-        if (c.allowed) EXPECT_EQ(check.sendChannel, c.settled) << c.count;
+        if (c.allowed) {
+            EXPECT_EQ(check.sendChannel, c.settled) << c.count;
+        }
         EXPECT_EQ(check.refusal, c.refusal) << c.count;
     }
 }
