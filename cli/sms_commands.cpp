@@ -81,8 +81,10 @@ void AppendEscaped(std::string& out, std::string_view gbkText) {
 
 // "number<TAB>text" per compiled row, UTF-8 (converted once for the whole file).
 std::string CompiledLines(const std::vector<PersonalCompiler::Row>& rows) {
+    std::size_t bytes = 0;
+    for (const PersonalCompiler::Row& row : rows) bytes += row.number.size() + row.text.size() + 2;
     std::string lines;
-    lines.reserve(rows.size() * 96);
+    lines.reserve(bytes + bytes / 16);  // room for some escapes without growing
     for (const PersonalCompiler::Row& row : rows) {
         AppendEscaped(lines, row.number);
         lines += '\t';

@@ -76,6 +76,33 @@ Sequence DecodeUtf8(std::string_view text, std::size_t pos) {
     return {len, cp};
 }
 
+// Bytes written straight into a string sized for the expected length, grown when a text needs
+// more: a byte at a time through push_back cost more than the table lookups on long texts.
+// Finish gives the string its length.
+class TextWriter {
+public:
+    TextWriter(std::string& out, std::size_t expected) : m_out(out) {
+        m_out.resize(expected < 3 ? 3 : expected);
+        m_data = m_out.data();
+    }
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    // Room for the next character (at most 3 bytes) must be made before its bytes are put.
+    void MakeRoom() {
+        if (m_out.size() - m_used >= 3) return;
+        m_out.resize(m_out.size() * 2);
+        m_data = m_out.data();
+    }
+    void Put(char c) { m_data[m_used++] = c; }
+    void Finish() { m_out.resize(m_used); }
+
+private:
+    std::string& m_out;
+    char* m_data = nullptr;
+    std::size_t m_used = 0;
+};
+
 // GBK code of every character of the first plane: 0 none, below 0x100 one byte, else lead and
 // trail byte. Made once from the system's converter, so the table says what iconv says; the
 // conversion itself then never restarts iconv, whose every restart after a character without a
@@ -120,12 +147,13 @@ const EncodeTable& TheEncodeTable() {
 std::string FromUtf8(std::string_view utf8) {
     const EncodeTable& table = TheEncodeTable();
     std::string out;
-    out.reserve(utf8.size());
+    TextWriter writer(out, utf8.size());  // never more bytes than the UTF-8 had
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        writer.MakeRoom();
         const auto lead = static_cast<unsigned char>(utf8[pos]);
         if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
+            writer.Put(static_cast<char>(lead));
             ++pos;
             continue;
         }
@@ -138,19 +166,20 @@ std::string FromUtf8(std::string_view utf8) {
         pos += seq.length;
         if (cp >= 0x10000) {
             // GBK holds no character beyond the first plane; language tags carry none at all.
-            if (cp < 0xE0000 || cp > 0xE007F) out.push_back('?');
+            if (cp < 0xE0000 || cp > 0xE007F) writer.Put('?');
             continue;
         }
         const std::uint16_t code = table[cp];
         if (code == 0) {
-            out.push_back('?');  // a character GBK has no code for
+            writer.Put('?');  // a character GBK has no code for
         } else if (code < 0x100) {
-            out.push_back(static_cast<char>(code));
+            writer.Put(static_cast<char>(code));
         } else {
-            out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
+            writer.Put(static_cast<char>(code >> 8));
+            writer.Put(static_cast<char>(code & 0xFF));
         }
     }
+    writer.Finish();
     return out;
 }
 
@@ -189,16 +218,16 @@ const DecodeTable& TheDecodeTable() {
     return table;
 }
 
-void AppendUtf8(std::string& out, char16_t cp) {
+void PutUtf8(TextWriter& out, char16_t cp) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        out.Put(static_cast<char>(cp));
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        out.Put(static_cast<char>(0xC0 | (cp >> 6)));
+        out.Put(static_cast<char>(0x80 | (cp & 0x3F)));
     } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        out.Put(static_cast<char>(0xE0 | (cp >> 12)));
+        out.Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.Put(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
 
@@ -207,33 +236,37 @@ void AppendUtf8(std::string& out, char16_t cp) {
 std::string ToUtf8(std::string_view gbk) {
     const DecodeTable& table = TheDecodeTable();
     std::string out;
-    out.reserve(gbk.size() * 3 / 2);
+    TextWriter writer(out, gbk.size() * 3 / 2);
     std::size_t pos = 0;
     while (pos < gbk.size()) {
+        writer.MakeRoom();
         const auto c = static_cast<unsigned char>(gbk[pos]);
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            writer.Put(static_cast<char>(c));
             ++pos;
             continue;
         }
         if (IsLeadByte(c) && pos + 1 < gbk.size()) {
             const auto trail = static_cast<unsigned char>(gbk[pos + 1]);
             if (const char16_t cp = table[c * 256 + trail]; cp != 0) {
-                AppendUtf8(out, cp);
+                PutUtf8(writer, cp);
                 pos += 2;
                 continue;
             }
         }
         if (const char16_t cp = table[c]; cp != 0) {  // a single byte such as 0x80
-            AppendUtf8(out, cp);
+            PutUtf8(writer, cp);
             ++pos;
             continue;
         }
         // Not a character: one replacement per byte; half a character at the end is the last.
-        out.append("\xEF\xBF\xBD");
+        writer.Put('\xEF');
+        writer.Put('\xBF');
+        writer.Put('\xBD');
         if (IsLeadByte(c) && pos + 1 == gbk.size()) break;
         ++pos;
     }
+    writer.Finish();
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "messaging/number_file_import.h"
 
+#include <algorithm>
+
 #include "common/files.h"
 #include "messaging/number_line.h"
 #include "messaging/send_list.h"
@@ -23,6 +25,8 @@ NumberFileImport::Counts NumberFileImport::Run(std::string_view text, SendList& 
     Counts counts;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     bool stopped = list.Full();
+    // A line is a number more often than not: the index is made ready for them all at once.
+    list.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const NumberLine line = NumberLine::Parse(text.substr(0, end));

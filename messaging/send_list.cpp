@@ -37,18 +37,24 @@ bool SendList::IsBlackListed(std::string_view number) const {
     return m_blacklist && m_blacklist->Contains(recipient_number::Key(number));
 }
 
+void SendList::Reserve(std::size_t count) {
+    m_keys.Reserve(m_keys.Size() + std::min(count, RoomLeft()));
+}
+
+// The key is made once, and the index is walked once for a number that goes in: the small
+// blacklist is asked first, which gives the same outcome (listed and blacklisted are both
+// refusals).
 SendList::Outcome SendList::Add(std::string_view name, std::string_view number,
                                 bool consultBlacklist) {
     const auto accepted = recipient_number::Accept(number);
     if (!accepted) return Outcome::Invalid;
     const std::string key = recipient_number::Key(*accepted);
-    if (m_keys.Contains(key)) return Outcome::Refused;
-    if (consultBlacklist && IsBlackListed(*accepted)) return Outcome::Refused;
-    if (Full()) return Outcome::Full;
+    if (consultBlacklist && m_blacklist && m_blacklist->Contains(key)) return Outcome::Refused;
+    if (Full()) return m_keys.Contains(key) ? Outcome::Refused : Outcome::Full;
+    if (!m_keys.Insert(key)) return Outcome::Refused;
     SelectedMan& entry = m_entries[m_count++];
     CopyField(entry.name, name);
     CopyField(entry.number, *accepted);
-    m_keys.Insert(key);
     return Outcome::Added;
 }
 

@@ -26,6 +26,9 @@ public:
     // Room for capacity entries, allocated once; the list is emptied. False when the memory
     // cannot be had (the list then has no room at all).
     bool Allocate(std::size_t capacity);
+    // Makes the index ready for about count more numbers at once (a file of that many lines),
+    // instead of growing it step by step on the way.
+    void Reserve(std::size_t count);
 
     std::size_t Count() const { return m_count; }
     std::size_t Capacity() const { return m_capacity; }

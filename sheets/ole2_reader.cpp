@@ -1,5 +1,7 @@
 #include "sheets/ole2_reader.h"
 
+#include <algorithm>
+
 #include "common/gbk.h"
 
 namespace mervane {
@@ -46,6 +48,9 @@ std::uint32_t Ole2Reader::Next(const std::vector<std::uint32_t>& table,
 
 std::optional<std::string> Ole2Reader::Chain(std::uint32_t start, std::size_t limitBytes) const {
     std::string bytes;
+    // A chain holds no more than the file: room for all of it up front spares the copies of
+    // growing a workbook stream of megabytes sector by sector.
+    bytes.reserve(std::min(limitBytes, m_file.size()));
     const std::size_t maxSectors = m_file.size() / m_sectorBytes;
     for (std::uint32_t sector = start; sector != kEndOfChain && bytes.size() < limitBytes;
          sector = Next(m_fat, sector)) {

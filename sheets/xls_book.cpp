@@ -120,14 +120,14 @@ bool XlsBook::ReadGrid(std::size_t index, CellGrid& grid, std::string& error) {
     grid.resize(rows);
     for (unsigned int r = 0; r < rows; ++r) {
         auto& cells = grid[r];
-        cells.resize(columns);
+        cells.reserve(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK) {
                 error = "unreadable cell";
                 return false;
             }
-            cells[c] = CellText(cell);
+            cells.push_back(CellText(cell));
         }
     }
     return true;

@@ -84,6 +84,25 @@ TEST(NumberKeySetTest, KeepsLeadingZerosAndPlusApartAndSurvivesErasing) {
     EXPECT_TRUE(keys.Insert("9999999999999999999"));
     EXPECT_FALSE(keys.Insert("99999999999999999999"));  // twenty digits: no number has them
     EXPECT_EQ(keys.Size(), 4u);
+    // Each length and sign keeps its own codes, up to the longest keys.
+    NumberKeySet edges;
+    const char* const distinct[] = {"0",
+                                    "00",
+                                    "+0",
+                                    "9",
+                                    "+9",
+                                    "999999999999999999",
+                                    "+999999999999999999",
+                                    "0000000000000000000",
+                                    "1000000000000000000",
+                                    "9999999999999999999",
+                                    "+000000000000000000",
+                                    "099999999999999999"};
+    for (const char* key : distinct) EXPECT_TRUE(edges.Insert(key)) << key;
+    for (const char* key : distinct) EXPECT_TRUE(edges.Contains(key)) << key;
+    EXPECT_EQ(edges.Size(), std::size(distinct));
+    EXPECT_FALSE(edges.Insert("+1000000000000000000"));  // "+" and 19 digits: 20 bytes
+    EXPECT_FALSE(edges.Contains("+1000000000000000000"));
     // Erased slots neither hide the keys behind them nor fill the table for good.
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 5000; ++i) EXPECT_TRUE(keys.Insert(std::to_string(100000 + i)));
