@@ -29,10 +29,10 @@ int Poll(Invocation& invocation) {
     ConsoleSendHost host(invocation, *context);
     ReplyPoller poller(host);
     const ReplyPoller::Result result = poller.Poll();
-    for (const RecordEntry& entry : result.stored) {
-        const Record& r = entry.record;
+    for (std::size_t i = 0; i < result.stored.size(); ++i) {
+        const Record& r = result.stored[i].record;
         invocation.PrintFields("reply", {Digits(r.time), gbk::ToUtf8(r.numbers),
-                                         gbk::ToUtf8(r.names), gbk::ToUtf8(r.channel),
+                                         gbk::ToUtf8(r.names), std::to_string(result.channels[i]),
                                          gbk::ToUtf8(r.text)});
     }
     invocation.Print("stored", std::to_string(result.stored.size()));

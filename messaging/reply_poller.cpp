@@ -57,7 +57,8 @@ void ReplyPoller::Fetch(const std::string& accountName, AccountKind kind, int ch
     if (!m_host.Calls().FetchReplies(channel, *account, buffer)) ++result.fetchesFailed;
     // A failed call may still have handed out what it appended before it failed.
     for (const ReceivedMessage& message : buffer.Entries())
-        m_pending.push_back({message, RepliesNameTheSend(channel) && kind == AccountKind::Sms});
+        m_pending.push_back(
+            {message, RepliesNameTheSend(channel) && kind == AccountKind::Sms, channel});
 }
 
 void ReplyPoller::Store(Result& result) {
@@ -82,6 +83,7 @@ void ReplyPoller::Store(Result& result) {
         }
         if (waiting.namesSend && !m.destId.empty()) links.AddReply(m.destId, written.fileName);
         result.stored.push_back({written.fileName, written.record});
+        result.channels.push_back(waiting.channel);
     }
     m_pending = std::move(unwritten);
     result.pending = m_pending.size();

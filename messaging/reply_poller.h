@@ -32,6 +32,7 @@ public:
 
     struct Result {
         std::vector<RecordEntry> stored;  // the records written by this poll, in buffer order
+        std::vector<int> channels;        // the channel each stored reply came through
         int fetches = 0;                  // provider calls made
         int fetchesFailed = 0;            // of those, calls that failed (they add nothing)
         std::size_t pending = 0;          // replies kept for the next poll

@@ -1,5 +1,6 @@
 #include "messaging/reply_spool.h"
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -22,9 +23,12 @@ std::deque<WaitingReply> ReplySpool::Read() const {
     for (std::size_t end; (end = bytes->find('\n', start)) != std::string::npos; start = end + 1) {
         std::vector<std::string> f =
             spool::Fields(std::string_view(*bytes).substr(start, end - start));
-        if (f.size() != 5) continue;
-        replies.push_back(
-            {{std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3])}, f[4] == "1"});
+        if (f.size() != 6) continue;
+        int channel = -1;
+        std::from_chars(f[5].data(), f[5].data() + f[5].size(), channel);
+        replies.push_back({{std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3])},
+                           f[4] == "1",
+                           channel});
     }
     return replies;
 }
@@ -38,7 +42,8 @@ bool ReplySpool::Write(const std::deque<WaitingReply>& replies) const {
     std::string bytes;
     for (const WaitingReply& r : replies) {
         const ReceivedMessage& m = r.message;
-        bytes += spool::Line({m.mobile, m.content, m.time, m.destId, r.namesSend ? "1" : "0"});
+        bytes += spool::Line({m.mobile, m.content, m.time, m.destId, r.namesSend ? "1" : "0",
+                              std::to_string(r.channel)});
     }
     return files::AtomicReplace(m_file, bytes);
 }

@@ -11,11 +11,12 @@ namespace mervane {
 struct WaitingReply {
     ReceivedMessage message;
     bool namesSend = false;  // its destination is the message id of the send it answers
+    int channel = -1;        // the channel that handed it out
 };
 
 // The replies waiting for their record, on disk, so that neither the end of the program (the
 // command line polls once per run) nor a crash loses what the providers no longer hold. One
-// line per reply: number, text, time, destination, and 1 or 0 for namesSend.
+// line per reply: number, text, time, destination, 1 or 0 for namesSend, and the channel.
 class ReplySpool {
 public:
     explicit ReplySpool(std::filesystem::path file) : m_file(std::move(file)) {}

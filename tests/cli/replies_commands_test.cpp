@@ -74,8 +74,8 @@ TEST_F(RepliesCommandsTest, PollPrintsTheRepliesAndTheNumbersThatUnsubscribed) {
     m_sandbox.AddReply(provider, {"", "13700000003", "5501", "请勿退订", "20261213091501"});
 
     ASSERT_EQ(Run({"replies", "poll"}), 0) << m_out.str() << m_err.str();
-    EXPECT_EQ(m_out.str(), Utf8(u8"reply: 20261213091500\t13800000001\t\t5501\tＴＤ\n"
-                                u8"reply: 20261213091501\t13700000003\t\t5501\t请勿退订\n"
+    EXPECT_EQ(m_out.str(), Utf8(u8"reply: 20261213091500\t13800000001\t\t9\tＴＤ\n"
+                                u8"reply: 20261213091501\t13700000003\t\t9\t请勿退订\n"
                                 u8"stored: 2\n"
                                 u8"unsubscribed: 13800000001\n"));
 

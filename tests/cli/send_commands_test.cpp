@@ -228,7 +228,7 @@ TEST_F(SendCommandsTest, RepliesArePolledIntoRecordsAndPrinted) {
     // The MMS account's channel 2 keeps replies.
     m_sandbox.AddReply("CGdhttpSMS", {"", "13800000002", "", "好的\r\n明天见", "20261213091601"});
     ASSERT_EQ(Run({"replies", "poll"}), 0) << m_out.str() << m_err.str();
-    EXPECT_EQ(Value("reply"), Utf8(u8"20261213091601\t13800000002\t\t\t好的\\r\\n明天见"));
+    EXPECT_EQ(Value("reply"), Utf8(u8"20261213091601\t13800000002\t\t2\t好的\\r\\n明天见"));
     EXPECT_EQ(Value("stored"), "1");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_home / "RecvSMSFile"), fs::directory_iterator()),
               1);
