@@ -152,9 +152,44 @@ std::string CheckSet(const Invocation& invocation) {
     return {};
 }
 
+// The balances of the user's accounts, counted in messages, with each account's status.
+int RunBalance(Invocation& invocation) {
+    int exitCode = kExitDone;
+    auto context = AccountContext::OpenForCommand(invocation, exitCode);
+    if (!context) return exitCode;
+    const std::string kind = invocation.Value("--kind", "all");
+    bool answered = true;
+    auto print = [&](const char* key, std::optional<std::int64_t> balance) {
+        invocation.Print(std::string(key) + "-balance", std::to_string(balance.value_or(0)));
+        invocation.Print(std::string(key) + "-status", gbk::ToUtf8(balance ? "正常" : "异常"));
+        answered = answered && balance.has_value();
+    };
+    if (kind != "mms") {
+        context->QuerySMSBalance(true);
+        print("sms", context->SmsBalance());
+    }
+    if (kind != "sms") {
+        context->QueryMMSBalance(true);
+        print("mms", context->MmsBalance());
+    }
+    return answered ? kExitDone : invocation.Error(gbk::ToUtf8("查询余额失败！"));
+}
+
+std::string CheckBalance(const Invocation& invocation) {
+    const std::string kind = invocation.Value("--kind", "all");
+    return kind == "sms" || kind == "mms" || kind == "all" ? "" : "--kind is sms, mms or all";
+}
+
 }  // namespace
 
 CommandFamily AccountFamily() {
+    CommandSpec balance;
+    balance.name = "balance";
+    balance.usage = "[--kind sms|mms|all]";
+    balance.options = {{"--kind"}};
+    balance.check = CheckBalance;
+    balance.run = RunBalance;
+
     CommandSpec show;
     show.name = "show";
     show.run = RunShow;
@@ -182,7 +217,8 @@ CommandFamily AccountFamily() {
     set.changesFiles = true;
     set.check = CheckSet;
     set.run = RunSet;
-    return {"account", "the user's provider accounts and extension numbers", {show, set}};
+    return {"account", "the user's provider accounts, their balances and extension numbers",
+            {show, set, balance}};
 }
 
 }  // namespace mervane::cli

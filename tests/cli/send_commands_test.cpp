@@ -224,6 +224,19 @@ TEST_F(SendCommandsTest, ASendFailsOverToTheBackupAccountAndSaysHowMany) {
     for (const auto& [number, times] : delivered) EXPECT_EQ(times, 1) << number;
 }
 
+TEST_F(SendCommandsTest, BalancesOfBothAccounts) {
+    m_sandbox.AddAccount("CGdhttpSMS", {"acct", "secret", "", 321});
+    ASSERT_EQ(Run({"account", "balance"}), 0) << m_out.str() << m_err.str();
+    EXPECT_EQ(Value("sms-balance"), "321");
+    EXPECT_EQ(Value("sms-status"), Utf8(u8"正常"));
+    EXPECT_NE(Value("mms-balance"), "<none>");
+    m_sandbox.Stop();
+    EXPECT_EQ(Run({"account", "balance", "--kind", "sms"}), 1);
+    EXPECT_EQ(Value("sms-status"), Utf8(u8"异常"));
+    EXPECT_EQ(Value("mms-balance"), "<none>");
+    EXPECT_EQ(Run({"account", "balance", "--kind", "fax"}), 2);
+}
+
 TEST_F(SendCommandsTest, RepliesArePolledIntoRecordsAndPrinted) {
     // The MMS account's channel 2 keeps replies.
     m_sandbox.AddReply("CGdhttpSMS", {"", "13800000002", "", "好的\r\n明天见", "20261213091601"});
