@@ -175,11 +175,12 @@ protected:
         return files::ReadFile(folder.Path() / "NameCard" / files::FsPath("黑名单.txt"))
             .value_or("<missing>");
     }
-    void StartWindow() {
+    void StartWindow(bool withBlacklist = true) {
         WriteFile(folder.Path(), "NameCard/NameCardgroup.ini",
-                  "[联系组]\r\nGroup=客户/黑名单/\r\n");
+                  withBlacklist ? "[联系组]\r\nGroup=客户/黑名单/\r\n" : "[联系组]\r\nGroup=客户/\r\n");
         WriteFile(folder.Path(), "NameCard/客户.txt", Card("张三", "13800000001") + "\r\n");
-        WriteFile(folder.Path(), "NameCard/黑名单.txt", Card("Bad", "13500000009") + "\r\n");
+        if (withBlacklist)
+            WriteFile(folder.Path(), "NameCard/黑名单.txt", Card("Bad", "13500000009") + "\r\n");
         dlg.AttachRoom(RoomId::AddressBook, &page);
         ui.Register("hal", "1", "1");
         ASSERT_TRUE(dlg.OnInitDialog());
@@ -228,6 +229,17 @@ TEST_F(UnsubscribePollTest, APollStoresEveryReplyAndBlacklistsTheUnsubscribers) 
     EXPECT_EQ(LogLines(folder.Path()),
               (std::vector<std::string>{"13800000001\ttd\tNameCard/黑名单.txt",
                                         "13900000002\tＴＤ\tNameCard/黑名单.txt"}));
+}
+
+TEST_F(UnsubscribePollTest, ABlacklistMadeByThePollAppearsInTheOpenWindow) {
+    // The book has no blacklist yet: the first unsubscribe makes it.
+    StartWindow(false);
+    ASSERT_EQ(dlg.Controls().Get(ctl::kGroupTree).tree.Roots().size(), 1u);
+    Reply("13900000002", "TD");
+    PollInWindow();
+    const TreeModel& tree = dlg.Controls().Get(ctl::kGroupTree).tree;
+    ASSERT_EQ(tree.Roots().size(), 2u);
+    EXPECT_EQ(tree.Item(tree.Roots().at(1)).text, "黑名单");
 }
 
 TEST_F(UnsubscribePollTest, SwitchedOffAPollOnlyStoresTheReplies) {
