@@ -123,6 +123,7 @@ bool AccountContext::QueryMMSBalance(bool) {
         const auto pointCard = Balance(channel, false, account, password, 2);
         m_mmsBalance = pointCard ? std::optional(*m_mmsBalance + *pointCard) : std::nullopt;
     }
+    if (m_mmsBalance) m_accounts->StoreConfirmedMms();
     return m_mmsBalance.has_value();
 }
 

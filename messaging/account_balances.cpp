@@ -119,18 +119,8 @@ bool AccountBalances::QueryMMSBalance(bool quiet) {
         default:
             return false;  // no MMS adapter serves it
     }
-    if (confirmed) ConfirmMmsAccount(accounts->MmsAccount(), password);
+    if (confirmed) accounts->StoreConfirmedMms();
     return confirmed;
-}
-
-void AccountBalances::ConfirmMmsAccount(const std::string& name, const std::string& password) {
-    UserSession& session = *m_dlg.Session();
-    UserRecord& record = session.User().record;
-    if (record.mmsConfirmed && record.mmsAccount == name && record.mmsPassword == password) return;
-    record.mmsAccount = name;
-    record.mmsPassword = password;
-    record.mmsConfirmed = true;
-    session.Save();
 }
 
 }  // namespace mervane

@@ -14,8 +14,8 @@ class CTarvexDlg;
 class ProviderChannels;
 
 // The balances of the logged-in user's two accounts: each query asks the channel that the
-// account name names, keeps the figures, shows them with the account status in the header and
-// confirms an MMS account that answered. A query never waits longer than the adapters'
+// account name names, keeps the figures and shows them with the account status in the header;
+// the account settings store an MMS account that answered. A query never waits longer than the adapters'
 // time-outs allow, three times over.
 class AccountBalances : public BalanceQueries {
 public:
@@ -43,7 +43,6 @@ private:
                               const std::string& extraField) const;
     void ShowSms(bool normal, const std::string& balance);
     void ShowMms(bool normal, const std::string& balance);
-    void ConfirmMmsAccount(const std::string& name, const std::string& password);
 
     CTarvexDlg& m_dlg;
     ProviderChannels& m_channels;

@@ -50,6 +50,10 @@ bool AccountSettings::QuerySms() {
 
 bool AccountSettings::ConfirmMms() {
     if (!m_balances || !m_balances->QueryMMSBalance(false)) return true;
+    return StoreConfirmedMms();
+}
+
+bool AccountSettings::StoreConfirmedMms() {
     UserRecord& record = m_session.User().record;
     const bool changed = record.mmsAccount != m_mmsAccount || record.mmsPassword != m_mmsPassword ||
                          !record.mmsConfirmed;

@@ -61,6 +61,10 @@ public:
 
     int SmsChannel() const { return m_smsChannel; }
     int MmsChannel() const { return m_mmsChannel; }
+    // After a balance query answered for the MMS account as typed: it joins the user's record
+    // (stored when it differs from the pair confirmed last). False when the record could not
+    // be written.
+    bool StoreConfirmedMms();
     // The MMS account as typed; it joins the user's record once a balance query confirms it.
     const std::string& MmsAccount() const { return m_mmsAccount; }
     const std::string& MmsPassword() const { return m_mmsPassword; }

@@ -144,6 +144,16 @@ TEST_F(AccountBalancesTest, AWrongMmsPasswordIsRefusedAndNotStored) {
     EXPECT_FALSE(Stored().mmsConfirmed);
 }
 
+// A provider that comes back later: the account check of the header confirms and stores it.
+TEST_F(AccountBalancesTest, AnMmsAccountConfirmedLaterByTheHeaderCheckIsStored) {
+    Mms("late", "pw");  // unknown to the provider yet
+    EXPECT_EQ(Stored().mmsAccount, "");
+    m_sandbox.AddAccount(sandbox::kSoapEmay, {"late", "pw", "", 5});
+    EXPECT_EQ(Verify("IDF_MMSACCOUNTVERIFY"), "查询余额成功！");
+    EXPECT_EQ(Stored().mmsAccount, "late");
+    EXPECT_TRUE(Stored().mmsConfirmed);
+}
+
 // Asked three times while both figures are 0; an empty account still answers.
 TEST_F(AccountBalancesTest, AnEmptyChannelZeroAccountIsStillConfirmed) {
     Mms("empty", "secret");
