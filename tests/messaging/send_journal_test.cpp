@@ -181,6 +181,20 @@ TEST_F(SendJournalTest, ASendStillRunningIsNeverContinuedBesideIt) {
     EXPECT_TRUE(SendJournal::Open(file, error));
 }
 
+TEST_F(SendJournalTest, AProviderRateIsReadFromItsSectionAndAPacedSendCompletes) {
+    folder.Write("Parameter/providers.ini",
+                 "[CGdhttpSMS]\r\nRate=4\r\n[CBaixinhttpSMS]\r\nRate=fast\r\n");
+    EXPECT_EQ(host.Calls().Rate(2, false), 4.0);
+    EXPECT_EQ(host.Calls().Rate(8, false), 0.0);  // not a number: no limit
+    EXPECT_EQ(host.Calls().Rate(3, false), 0.0);
+
+    const SendPlan plan = TenNumbers();
+    SendRunner runner(host);  // the pacing of the plan's channel (2) from the settings
+    const SendOutcome outcome = runner.Run(plan, Script({}, plan));
+    EXPECT_TRUE(outcome.Complete());
+    EXPECT_EQ(calls.size(), 4u);
+}
+
 TEST_F(SendJournalTest, AStopBetweenBatchesSendsNoMore) {
     const SendPlan plan = TenNumbers();
     host.stopAfter = 6;
