@@ -1,6 +1,7 @@
 #include "messaging/account_balances.h"
 
 #include "channels/channel_balance.h"
+#include "channels/exchange_trace.h"
 #include "channels/provider_channels.h"
 #include "channels/soap_adapter_util.h"
 #include "messaging/adapter_account_of.h"
@@ -21,10 +22,19 @@ AccountBalances::AccountBalances(CTarvexDlg& dlg, ProviderChannels& channels)
 
 std::optional<std::int64_t> AccountBalances::Retried(const Query& query) {
     for (int attempt = 1;; ++attempt) {
+        ExchangeTrace::Reset();
         if (auto count = query()) return count;
-        if (attempt == kAttempts) return std::nullopt;
+        if (attempt == kAttempts || GaveUpWaiting()) return std::nullopt;
         soap_adapter::Pause(kRetryPauseMs);
     }
+}
+
+// A query whose request went out and got no answer has already waited the whole time-out:
+// asking again would keep the window waiting three times as long for a provider that is not
+// answering.
+bool AccountBalances::GaveUpWaiting() {
+    const ExchangeTrace& trace = ExchangeTrace::Current();
+    return trace.exchanges > 0 && trace.lastSent && !trace.lastAnswered;
 }
 
 AdapterAccount AccountBalances::AccountFor(const std::string& bareName, const std::string& password,
@@ -76,13 +86,16 @@ bool AccountBalances::QueryEmay(const AdapterAccount& account) {
     // Asked again while both figures are 0. After a failed gateway query the point card is
     // not asked: the answer is a failure either way.
     for (int attempt = 1;; ++attempt) {
+        ExchangeTrace::Reset();
         const auto gateway = channel_balance::Mms(0, 1, account, settings);
         const auto pointCard =
             gateway ? channel_balance::Mms(0, 2, account, settings) : std::nullopt;
         answered = gateway && pointCard;
         m_GatewayBalance = answered ? *gateway : 0;
         m_PointCardBalance = answered ? *pointCard : 0;
-        if (m_GatewayBalance != 0 || m_PointCardBalance != 0 || attempt == kAttempts) break;
+        if (m_GatewayBalance != 0 || m_PointCardBalance != 0 || attempt == kAttempts ||
+            GaveUpWaiting())
+            break;
         soap_adapter::Pause(kRetryPauseMs);
     }
     return answered;

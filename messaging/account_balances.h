@@ -39,6 +39,7 @@ private:
     bool QueryEmay(const AdapterAccount& account);
     bool QuerySdk(const std::string& serial, bool quiet);
     static std::optional<std::int64_t> Retried(const Query& query);
+    static bool GaveUpWaiting();
     AdapterAccount AccountFor(const std::string& bareName, const std::string& password,
                               const std::string& extraField) const;
     void ShowSms(bool normal, const std::string& balance);

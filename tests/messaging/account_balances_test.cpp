@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <sstream>
 #include <string>
 
@@ -195,6 +196,25 @@ TEST_F(AccountBalancesTest, AnUnreachableProviderFailsWithoutWaiting) {
     EXPECT_EQ(Var("m_SMSACCOUNTSTATUS"), "异常");
     EXPECT_EQ(Var("m_SMSACCOUNTBALANCE"), "0");
     EXPECT_EQ(Verify("IDF_SMSACCOUNTVERIFY"), "查询余额失败！");
+}
+
+// A provider that takes the request and never answers is not asked twice more after its
+// time-out: the start-up waits for it once.
+TEST_F(AccountBalancesTest, AProviderThatDoesNotAnswerIsAskedOnce) {
+    folder.Write("Parameter/providers.ini",
+                 folder.Read("Parameter/providers.ini") + "[HTTP]\r\nTimeout=1\r\n");
+    std::atomic<int> requests = 0;
+    m_sandbox.SetLogger([&](const std::string& line) {
+        if (line.find(" CBaixinhttpSMS/") != std::string::npos) ++requests;
+    });
+    sandbox::Fault slow;
+    slow.delayMs = 1500;
+    m_sandbox.SetFault("CBaixinhttpSMS", slow);
+    Sms("C09-acct", "secret");
+    EXPECT_EQ(Var("m_SMSACCOUNTSTATUS"), "异常");
+    usleep(2000 * 1000);  // the server logs a request once its delayed answer is out
+    m_sandbox.SetLogger({});
+    EXPECT_EQ(requests, 1);
 }
 
 // SMS channel 0 goes through the SDK library, absent from this program folder: its code is
