@@ -16,10 +16,10 @@ int Export(Invocation& invocation) {
     ConsoleSendHost host(invocation, *context);
     const auto fetch = StatusReportExport::HostFetch(host);
     if (!fetch) return invocation.Error("the SMS account's channel keeps no status reports");
-    std::filesystem::path file(invocation.Value("--file"));
-    if (!file.has_extension()) file += ".xls";
+    // The workbook's format follows the name's extension (none: .xls), as every export's does.
     StatusReportExport exporter(invocation.Home(), {});
-    const StatusReportExport::Result result = exporter.Run(file, *fetch);
+    const StatusReportExport::Result result =
+        exporter.Run(std::filesystem::path(invocation.Value("--file")), *fetch);
     invocation.Print("exported", std::to_string(result.rows));
     invocation.Print("sheets", std::to_string(result.sheets));
     const std::string message = exporter.Message(result);
