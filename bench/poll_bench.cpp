@@ -122,13 +122,8 @@ struct Fixture {
         home = fs::temp_directory_path() / ("mervane_poll_bench_" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home / "Parameter");
-        std::ofstream ini(home / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, name] : server.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << name << "=http://127.0.0.1:" << server.Port(provider, name) << "\r\n";
-        }
-        ini.close();
+        std::ofstream(home / "Parameter" / "providers.ini", std::ios::binary)
+            << server.ProvidersIni();
         const auto key = LoadOrCreateUserKey(home / "Parameter" / "User.key");
         CurrentUser user;
         user.record.name = "ann";
@@ -158,8 +153,10 @@ struct Fixture {
             case 2:
                 return "OK " + n;
             default:
-                return gbk::FromUtf8("您好，通知已收到。请于周五下午三点前把报名表交到二楼办公室，"
-                                     "逾期不候。编号" + n);
+                return gbk::FromUtf8(
+                    "您好，通知已收到。请于周五下午三点前把报名表交到二楼办公室，"
+                    "逾期不候。编号" +
+                    n);
         }
     }
     std::string Base() const {
@@ -187,8 +184,8 @@ struct Fixture {
             const std::string name = entry.path().stem().string();  // "<stamp>_<k>"
             const std::size_t bar = name.rfind('_');
             if (bar == std::string::npos) Die(std::string(side) + " wrote " + name);
-            files.push_back({{name.substr(0, bar), std::atoll(name.c_str() + bar + 1)},
-                             entry.path()});
+            files.push_back(
+                {{name.substr(0, bar), std::atoll(name.c_str() + bar + 1)}, entry.path()});
         }
         if (files.size() != kReplies || server.PendingReplies(kProvider) != 0)
             Die(std::string(side) + " left " + std::to_string(files.size()) + " records and " +
@@ -214,12 +211,21 @@ void Compare(int runs) {
     Fixture fixture;
     const fs::path out = fixture.home / "run.out";
     const fs::path err = fixture.home / "run.err";
-    const std::vector<std::string> ours = {
-        MERVANE_CLI, "--home", fixture.home.string(), "--user", "ann", "--password-file",
-        (fixture.home / "login.pw").string(), "replies", "poll"};
-    const std::vector<std::string> peer = {
-        "/usr/bin/python3", (fixture.home / "poll_peer.py").string(), fixture.Base(), "bench", "pw",
-        fixture.RecvFolder().string()};
+    const std::vector<std::string> ours = {MERVANE_CLI,
+                                           "--home",
+                                           fixture.home.string(),
+                                           "--user",
+                                           "ann",
+                                           "--password-file",
+                                           (fixture.home / "login.pw").string(),
+                                           "replies",
+                                           "poll"};
+    const std::vector<std::string> peer = {"/usr/bin/python3",
+                                           (fixture.home / "poll_peer.py").string(),
+                                           fixture.Base(),
+                                           "bench",
+                                           "pw",
+                                           fixture.RecvFolder().string()};
     const std::string expected = "stored: " + std::to_string(kReplies) + "\n";
     std::vector<std::string> oursRecords;
     std::vector<std::string> peerRecords;

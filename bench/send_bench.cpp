@@ -49,13 +49,8 @@ struct Fixture {
         home = fs::temp_directory_path() / ("mervane_send_bench_" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home / "Parameter");
-        std::ofstream ini(home / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, name] : server.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << name << "=http://127.0.0.1:" << server.Port(provider, name) << "\r\n";
-        }
-        ini.close();
+        std::ofstream(home / "Parameter" / "providers.ini", std::ios::binary)
+            << server.ProvidersIni();
         std::ofstream(home / "Parameter" / "sysconfig.ini", std::ios::binary)
             << "[\xB5\xE7\xBB\xB0\xBA\xC5\xC2\xEB]\r\nMaxSelectPhoneNumber=" << kNumbers
             << "\r\n";  // 电话号码
@@ -160,10 +155,20 @@ void Compare(int runs) {
     Fixture fixture;
     const fs::path out = fixture.home / "run.out";
     const fs::path err = fixture.home / "run.err";
-    const std::vector<std::string> ours = {
-        MERVANE_CLI, "--home", fixture.home.string(), "--user", "ann", "--password-file",
-        (fixture.home / "login.pw").string(), "send", "sms", "--to-file",
-        (fixture.home / "numbers.txt").string(), "--text", kText, "--yes"};
+    const std::vector<std::string> ours = {MERVANE_CLI,
+                                           "--home",
+                                           fixture.home.string(),
+                                           "--user",
+                                           "ann",
+                                           "--password-file",
+                                           (fixture.home / "login.pw").string(),
+                                           "send",
+                                           "sms",
+                                           "--to-file",
+                                           (fixture.home / "numbers.txt").string(),
+                                           "--text",
+                                           kText,
+                                           "--yes"};
     const std::vector<std::string> peer = {fs::read_symlink("/proc/self/exe").string(), "--peer",
                                            fixture.SmsBase(),
                                            (fixture.home / "numbers.txt").string()};
@@ -212,4 +217,3 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
-

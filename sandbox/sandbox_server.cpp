@@ -194,6 +194,16 @@ std::vector<std::pair<std::string, std::string>> SandboxServer::Servers() const 
     return servers;
 }
 
+std::string SandboxServer::ProvidersIni() const {
+    std::string ini;
+    std::string section;
+    for (const auto& [provider, server] : Servers()) {
+        if (provider != section) ini += "[" + (section = provider) + "]\r\n";
+        ini += server + "=http://127.0.0.1:" + std::to_string(Port(provider, server)) + "\r\n";
+    }
+    return ini;
+}
+
 bool SandboxServer::Start() {
     if (m_running) return m_failures.empty();
     {

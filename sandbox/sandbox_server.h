@@ -71,6 +71,9 @@ public:
     int Port(const std::string& provider, const std::string& server) const;
     // "provider/server" of every server the routes name, in order of first appearance.
     std::vector<std::pair<std::string, std::string>> Servers() const;
+    // The text of a program folder's Parameter/providers.ini that points every server of a
+    // started sandbox at its port on 127.0.0.1.
+    std::string ProvidersIni() const;
 
     // Accounts and balances.
     void AddAccount(const std::string& provider, Account account);

@@ -30,13 +30,8 @@ protected:
         m_home = fs::temp_directory_path() / ("mervane_cli_replies_" + std::to_string(getpid()));
         fs::remove_all(m_home);
         fs::create_directories(m_home / "Parameter");
-        std::ofstream ini(m_home / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
-        }
-        ini.close();
+        std::ofstream(m_home / "Parameter" / "providers.ini", std::ios::binary)
+            << m_sandbox.ProvidersIni();
         const auto key = LoadOrCreateUserKey(m_home / "Parameter" / "User.key");
         ASSERT_TRUE(key);
         CurrentUser user;

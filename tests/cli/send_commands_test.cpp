@@ -34,13 +34,8 @@ protected:
         m_home = fs::temp_directory_path() / ("mervane_cli_send_" + std::to_string(getpid()));
         fs::remove_all(m_home);
         fs::create_directories(m_home / "Parameter");
-        std::ofstream ini(m_home / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
-        }
-        ini.close();
+        std::ofstream(m_home / "Parameter" / "providers.ini", std::ios::binary)
+            << m_sandbox.ProvidersIni();
         WriteUser("C03-acct");
         std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
     }
@@ -64,7 +59,8 @@ protected:
         fs::remove_all(m_home, error);
     }
     int Run(std::vector<std::string> command) {
-        std::vector<std::string> args = {"--home", m_home.string(), "--user", "ann",
+        std::vector<std::string> args = {"--home",          m_home.string(),
+                                         "--user",          "ann",
                                          "--password-file", (m_home / "login.pw").string()};
         args.insert(args.end(), command.begin(), command.end());
         m_out.str("");
@@ -87,8 +83,7 @@ protected:
     }
     std::string Numbers(int count) const {
         std::string list;
-        for (int i = 0; i < count; ++i)
-            list += (i ? "," : "") + std::to_string(13800000000LL + i);
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + std::to_string(13800000000LL + i);
         return list;
     }
 
@@ -99,8 +94,8 @@ protected:
 };
 
 TEST_F(SendCommandsTest, NothingGoesOutWithoutYesAndMalformedNumbersAreSkipped) {
-    EXPECT_EQ(Run({"send", "sms", "--to", "13800138000,12a45,13800138001", "--text", Utf8(u8"晚报")}),
-              2)
+    EXPECT_EQ(
+        Run({"send", "sms", "--to", "13800138000,12a45,13800138001", "--text", Utf8(u8"晚报")}), 2)
         << m_out.str() << m_err.str();
     EXPECT_EQ(Value("question"), Utf8(u8"您确定要给2个客户发送短信吗？"));
     EXPECT_TRUE(m_sandbox.Journal().empty());
@@ -176,9 +171,9 @@ TEST_F(SendCommandsTest, PersonalisedSmsAndMmsReachEachNumberWithTheirOwnText) {
     // Cells are GBK in the core.
     Sheet people{"Sheet1", {"姓名", "手机"}, {{"张三", "13800000001"}, {"李四", "13800000002"}}};
     ASSERT_TRUE(SheetWriter::Write(m_home / "people.xls", {people}, SheetWriter::Backup::None).ok);
-    const std::vector<std::string> rows = {"--sheet", (m_home / "people.xls").string(),
-                                           "--template", Utf8(u8"#姓名#您好"), "--phone-column",
-                                           "2"};
+    const std::vector<std::string> rows = {"--sheet",        (m_home / "people.xls").string(),
+                                           "--template",     Utf8(u8"#姓名#您好"),
+                                           "--phone-column", "2"};
     std::vector<std::string> command = {"send", "personal-sms"};
     command.insert(command.end(), rows.begin(), rows.end());
     EXPECT_EQ(Run(command), 2);
@@ -208,10 +203,10 @@ TEST_F(SendCommandsTest, PersonalisedSmsAndMmsReachEachNumberWithTheirOwnText) {
 
 TEST_F(SendCommandsTest, ASendFailsOverToTheBackupAccountAndSaysHowMany) {
     std::ofstream(m_home / "backup.pw", std::ios::binary) << "secret\n";
-    ASSERT_EQ(Run({"account", "set", "--backup-sms-account", "C06-acct",
-                   "--backup-sms-password-file", (m_home / "backup.pw").string(),
-                   "--backup-sms-ext", "77"}),
-              0)
+    ASSERT_EQ(
+        Run({"account", "set", "--backup-sms-account", "C06-acct", "--backup-sms-password-file",
+             (m_home / "backup.pw").string(), "--backup-sms-ext", "77"}),
+        0)
         << m_out.str() << m_err.str();
     // The main account (channel 2, batches of 200) can pay for 300 messages.
     m_sandbox.AddAccount("CGdhttpSMS", {"acct", "secret", "", 300});
@@ -243,8 +238,8 @@ TEST_F(SendCommandsTest, RepliesArePolledIntoRecordsAndPrinted) {
     ASSERT_EQ(Run({"replies", "poll"}), 0) << m_out.str() << m_err.str();
     EXPECT_EQ(Value("reply"), Utf8(u8"20261213091601\t13800000002\t\t2\t好的\\r\\n明天见"));
     EXPECT_EQ(Value("stored"), "1");
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_home / "RecvSMSFile"), fs::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(m_home / "RecvSMSFile"), fs::directory_iterator()), 1);
     ASSERT_EQ(Run({"replies", "poll"}), 0);
     EXPECT_EQ(Value("stored"), "0");
 }

@@ -90,13 +90,7 @@ protected:
         for (const auto& [provider, server] : m_sandbox.Servers())
             m_sandbox.AddAccount(provider, {kAccount, kPassword, "", kBalance});
         ASSERT_TRUE(m_sandbox.Start());
-        std::ostringstream ini;
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
-        }
-        folder.Write("Parameter/providers.ini", ini.str());
+        folder.Write("Parameter/providers.ini", m_sandbox.ProvidersIni());
         host = std::make_unique<TestSendHost>(ui, folder.Path(), nullptr);
     }
     void TearDown() override { m_sandbox.Stop(); }
