@@ -1,7 +1,9 @@
 // Our .xls writer on cells of any content: the BIFF8 stream in its OLE2 file, read back by
-// FreeXL, gives every cell back. Each input is split into cells at NUL and into rows at 0x01,
-// and the rows are repeated with a counter so the shared strings run past the 8,224-byte record
-// limit and strings split across CONTINUE records.
+// FreeXL, gives every cell back. The first two bytes of an input choose the length of a leading
+// filler cell (none for three inputs in four, which keeps the run fast), so the shared strings
+// that follow reach the 8,224-byte record limit at any offset and split across CONTINUE records
+// without the input itself being kilobytes long; the rest is split into cells at NUL and into
+// rows at 0x01.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,10 +16,13 @@
 #include "sheets/xls_book.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
     mervane::Sheet sheet;
     sheet.name = "Sheet1";
+    const std::size_t filler = (data[0] & 3) == 0 ? (data[0] >> 2 | data[1] << 6) % 8400 : 0;
+    sheet.rows.push_back({std::string(filler, 'f')});
     std::vector<std::string> row(1);
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 2; i < size; ++i) {
         if (data[i] == 0) {
             row.emplace_back();
         } else if (data[i] == 1) {
@@ -30,14 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sheet.rows.push_back(std::move(row));
     for (const auto& cells : sheet.rows)
         if (cells.size() > 256) return 0;  // refused by the writer, as Excel would
-    const std::size_t original = sheet.rows.size();
-    for (int copy = 1; copy <= 4; ++copy)
-        for (std::size_t r = 0; r < original; ++r) {
-            auto cells = sheet.rows[r];
-            for (auto& cell : cells) cell += std::to_string(copy);
-            sheet.rows.push_back(std::move(cells));
-        }
-    sheet.columns = sheet.rows.front();
+    sheet.columns = sheet.rows.back();
 
     std::string error;
     auto stream = mervane::BuildBiff8Workbook({{"Sheet1", &sheet, 0, sheet.rows.size()}}, error);
