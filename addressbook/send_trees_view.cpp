@@ -25,8 +25,12 @@ void SendTreesView::Rebuild(AddressBook& book, ControlSet& controls, NavigationM
         tree.Clear();
         for (const AddressTreeGroup& group : content.groups) {
             const TreeItemId item = tree.Insert(kNoItem, group.text);
-            for (const AddressTreeCard& card : group.cards)
-                tree.Insert(item, card.text, static_cast<std::int64_t>(card.ordinal));
+            for (const AddressTreeCard& card : group.cards) {
+                const TreeItemId cardItem =
+                    tree.Insert(item, card.text, static_cast<std::int64_t>(card.ordinal));
+                // A contact's tip: its place in the group, then its text.
+                tree.Item(cardItem).tip = "[" + std::to_string(card.ordinal) + "]:" + card.text;
+            }
         }
         movie.SetVariable(t.countVariable, "(" + std::to_string(content.total) + ")");
     }

@@ -126,6 +126,8 @@ void CTreeCtrlEx::SyncFrom(const TreeModel& model) {
         QTreeWidgetItem* item = ItemOf(id);
         const QString text = FromGbk(source.text);
         if (item->text(0) != text) item->setText(0, text);
+        const QString tip = FromGbk(source.tip);
+        if (item->toolTip(0) != tip) item->setToolTip(0, tip);
         if (source.image >= 0 && source.image < m_images.size())
             item->setIcon(0, m_images.at(source.image));
         // Expanding a child of a collapsed item is remembered by the view for later.

@@ -14,6 +14,7 @@ struct TreeItem {
     std::string text;  // GBK
     std::int64_t data = 0;
     int image = 0;
+    std::string tip;  // GBK; the tool-tip shown over the item, none when empty
     TreeItemId parent = kNoItem;
     std::vector<TreeItemId> children;
     bool expanded = false;

@@ -153,6 +153,14 @@ TEST_F(AddressBookPageTest, StartUpShowsTheGroupsTheFirstGroupAndBothSendTrees) 
                                   "  Carol-13300000003 #1", "黑名单(1)", "  Bad-13500000009 #1"}));
     EXPECT_EQ(dlg.Movie().Variable("m_LinkManNumber"), "(4)");
     EXPECT_EQ(dlg.Movie().Variable("m_LinkManNumber_SMS"), "(3)");
+
+    // A contact's tool-tip is its place in its group of this tree and its text; groups have none.
+    const TreeModel& sms = Tree(ctl::kSmsAddressTree);
+    const TreeItemId team = sms.Roots().at(0);
+    EXPECT_EQ(sms.Item(team).tip, "");
+    EXPECT_EQ(sms.Item(sms.Children(team).at(0)).tip, "[1]:Bob-13900000002");
+    const TreeModel& mms = Tree(ctl::kMmsAddressTree);
+    EXPECT_EQ(mms.Item(mms.Children(mms.Roots().at(0)).at(1)).tip, "[2]:Bob-13900000002");
 }
 
 TEST_F(AddressBookPageTest, AnEmptyBookHasNothingToSaveOrAddTo) {

@@ -91,6 +91,16 @@ private Q_SLOTS:
         m_tree = nullptr;
     }
 
+    void tipsFollowTheModel() {
+        m_model.Item(b).tip = "[2]:\xD5\xC5-13800000002";  // 张 in GBK
+        m_tree->SyncFrom(m_model);
+        QCOMPARE(m_tree->ItemOf(b)->toolTip(0), QString::fromUtf8("[2]:张-13800000002"));
+        QCOMPARE(m_tree->ItemOf(g1)->toolTip(0), QString());
+        m_model.Item(b).tip.clear();
+        m_tree->SyncFrom(m_model);
+        QCOMPARE(m_tree->ItemOf(b)->toolTip(0), QString());
+    }
+
     void ctrlClickTogglesOnlyTheClickedItem() {
         Click(a, Qt::ControlModifier);
         Click(b, Qt::ControlModifier);
