@@ -145,7 +145,8 @@ const EncodeTable& TheEncodeTable() {
 }  // namespace
 
 std::string FromUtf8(std::string_view utf8) {
-    const EncodeTable& table = TheEncodeTable();
+    // The table is made at the first character beyond ASCII: plain texts never wait for it.
+    const EncodeTable* table = nullptr;
     std::string out;
     TextWriter writer(out, utf8.size());  // never more bytes than the UTF-8 had
     std::size_t pos = 0;
@@ -169,7 +170,8 @@ std::string FromUtf8(std::string_view utf8) {
             if (cp < 0xE0000 || cp > 0xE007F) writer.Put('?');
             continue;
         }
-        const std::uint16_t code = table[cp];
+        if (!table) table = &TheEncodeTable();
+        const std::uint16_t code = (*table)[cp];
         if (code == 0) {
             writer.Put('?');  // a character GBK has no code for
         } else if (code < 0x100) {
@@ -234,7 +236,7 @@ void PutUtf8(TextWriter& out, char16_t cp) {
 }  // namespace
 
 std::string ToUtf8(std::string_view gbk) {
-    const DecodeTable& table = TheDecodeTable();
+    const DecodeTable* table = nullptr;  // made at the first byte beyond ASCII, as above
     std::string out;
     TextWriter writer(out, gbk.size() * 3 / 2);
     std::size_t pos = 0;
@@ -246,15 +248,16 @@ std::string ToUtf8(std::string_view gbk) {
             ++pos;
             continue;
         }
+        if (!table) table = &TheDecodeTable();
         if (IsLeadByte(c) && pos + 1 < gbk.size()) {
             const auto trail = static_cast<unsigned char>(gbk[pos + 1]);
-            if (const char16_t cp = table[c * 256 + trail]; cp != 0) {
+            if (const char16_t cp = (*table)[c * 256 + trail]; cp != 0) {
                 PutUtf8(writer, cp);
                 pos += 2;
                 continue;
             }
         }
-        if (const char16_t cp = table[c]; cp != 0) {  // a single byte such as 0x80
+        if (const char16_t cp = (*table)[c]; cp != 0) {  // a single byte such as 0x80
             PutUtf8(writer, cp);
             ++pos;
             continue;
