@@ -1,10 +1,11 @@
 // An SMS send to 100,000 recipients end to end: `mervane-cli send sms --to-file` through SMS
 // channel 2 (CGdhttpSMS, batches of 200) to the in-process sandbox, with the send journal, its
 // syncs and the 500 records it writes, against a plain libcurl loop making the same 500
-// requests (one connection each, as the adapter opens them) as a program of its own: this
-// executable started with --peer. The two whole commands take turns; goal: ours <= 1.3x.
-// The program folder lies in the temporary folder, so TMPDIR=/dev/shm shows the cost without
-// the disk's syncs.
+// requests (the same bytes, one connection each, as the adapter opens them) as a program of its
+// own: this executable started with --peer. The two whole commands take turns; goal: ours <=
+// 1.3x. Then the same with the provider answering each request after 5 ms, as a provider a
+// network away would at best. The program folder lies in the temporary folder, so
+// TMPDIR=/dev/shm shows the cost without the disk's syncs.
 //   bench_send [RUNS]
 #include <curl/curl.h>
 #include <unistd.h>
@@ -122,7 +123,7 @@ int Peer(const std::string& base, const fs::path& file) {
     for (std::size_t first = 0; first < numbers.size(); first += kBatch) {
         std::string url = prefix;
         const std::size_t end = std::min(numbers.size(), first + kBatch);
-        for (std::size_t i = first; i < end; ++i) (url += numbers[i]) += i + 1 < end ? "," : "";
+        for (std::size_t i = first; i < end; ++i) (url += numbers[i]) += i + 1 < end ? "%2C" : "";
         url += suffix;
         std::string answer;
         CURL* easy = curl_easy_init();
@@ -150,9 +151,16 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Runs both sides runs times, taking turns, and prints each run, the medians and the ratio.
-void Compare(int runs) {
-    Fixture fixture;
+// Runs both sides runs times, taking turns, with the provider answering after delayMs, and
+// prints each run, the medians and the ratio.
+void Compare(Fixture& fixture, int runs, int delayMs) {
+    if (delayMs > 0) {
+        sandbox::Fault fault;
+        fault.delayMs = delayMs;
+        fixture.server.SetFault("CGdhttpSMS", fault);
+    } else {
+        fixture.server.ClearFaults();
+    }
     const fs::path out = fixture.home / "run.out";
     const fs::path err = fixture.home / "run.err";
     const std::vector<std::string> ours = {MERVANE_CLI,
@@ -194,15 +202,16 @@ void Compare(int runs) {
             else
                 peerSeconds.push_back(timed(peer, "the plain loop", "numbers: 100000\n"));
         }
-        std::printf("run %d: mervane-cli send sms %.3f s, plain libcurl loop %.3f s\n", run + 1,
-                    oursSeconds.back(), peerSeconds.back());
+        std::printf("run %d (provider answers after %d ms): mervane-cli send sms %.3f s, plain "
+                    "libcurl loop %.3f s\n",
+                    run + 1, delayMs, oursSeconds.back(), peerSeconds.back());
     }
     const double o = Median(oursSeconds);
     const double p = Median(peerSeconds);
     std::printf(
-        "SMS send to %d recipients (%d requests), median of %d runs: mervane-cli %.3f s, plain "
-        "libcurl loop %.3f s, ratio %.3f (goal <= 1.3)\n",
-        kNumbers, kNumbers / static_cast<int>(kBatch), runs, o, p, o / p);
+        "SMS send to %d recipients (%d requests), provider answers after %d ms, median of %d "
+        "runs: mervane-cli %.3f s, plain libcurl loop %.3f s, ratio %.3f (goal <= 1.3)\n",
+        kNumbers, kNumbers / static_cast<int>(kBatch), delayMs, runs, o, p, o / p);
 }
 
 }  // namespace
@@ -210,7 +219,10 @@ void Compare(int runs) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peer") return Peer(argv[2], argv[3]);
     try {
-        Compare(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
+        const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+        Fixture fixture;
+        Compare(fixture, runs, 0);
+        Compare(fixture, runs, 5);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_send: %s\n", error.what());
         return 1;
