@@ -59,13 +59,7 @@ protected:
             m_sandbox.AddAccount(provider, {kAccount, kPassword, "", 10});
         }
         ASSERT_TRUE(m_sandbox.Start());
-        std::string ini;
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini += "[" + (section = provider) + "]\r\n";
-            ini += server +
-                   "=http://127.0.0.1:" + std::to_string(m_sandbox.Port(provider, server)) + "\r\n";
-        }
+        std::string ini = m_sandbox.ProvidersIni();
         ini += "[HTTP]\r\nConnectTimeout=2\r\nTimeout=5\r\n";
         m_folder.Write("Parameter/providers.ini", ini);
         for (const char* folder : {"ZipMMSFile", "SmilMMSFile", "LogMMSFile"}) {

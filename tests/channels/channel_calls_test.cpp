@@ -31,14 +31,7 @@ protected:
         for (const auto& [provider, server] : m_sandbox.Servers())
             m_sandbox.AddAccount(provider, {kAccount, kPassword, "", 10});
         ASSERT_TRUE(m_sandbox.Start());
-        std::string ini;
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini += "[" + (section = provider) + "]\r\n";
-            ini += server +
-                   "=http://127.0.0.1:" + std::to_string(m_sandbox.Port(provider, server)) + "\r\n";
-        }
-        m_folder.Write("Parameter/providers.ini", ini);
+        m_folder.Write("Parameter/providers.ini", m_sandbox.ProvidersIni());
     }
     void TearDown() override { m_sandbox.Stop(); }
 

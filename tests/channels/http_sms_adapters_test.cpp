@@ -794,11 +794,7 @@ protected:
         m_folder = mkdtemp(pattern);
         std::filesystem::create_directories(m_folder / "Parameter");
         std::ofstream ini(m_folder / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
-        }
+        ini << m_sandbox.ProvidersIni();
         ini << "[HTTP]\r\nConnectTimeout=2\r\nTimeout=5\r\n";
     }
     void TearDown() override {

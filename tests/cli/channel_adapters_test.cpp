@@ -46,11 +46,7 @@ protected:
         fs::remove_all(m_home);
         fs::create_directories(m_home / "Parameter");
         std::ofstream ini(m_home / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
-        }
+        ini << m_sandbox.ProvidersIni();
         ini.close();
         const fs::path snapshot = m_home / "SendMMSFile" / "SendMMSFile-1";
         WriteFile(snapshot / "a.jpg", std::string(3000, 'J'));

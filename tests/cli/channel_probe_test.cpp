@@ -33,11 +33,7 @@ protected:
         std::filesystem::remove_all(m_home);
         std::filesystem::create_directories(m_home / "Parameter");
         std::ofstream ini(m_home / "Parameter" / "providers.ini", std::ios::binary);
-        std::string section;
-        for (const auto& [provider, server] : m_sandbox.Servers()) {
-            if (provider != section) ini << "[" << (section = provider) << "]\r\n";
-            ini << server << "=http://127.0.0.1:" << m_sandbox.Port(provider, server) << "\r\n";
-        }
+        ini << m_sandbox.ProvidersIni();
     }
 
     void TearDown() override {
