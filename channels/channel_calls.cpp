@@ -422,14 +422,9 @@ bool ChannelCalls::FetchReplies(int channel, const AdapterAccount& account,
     switch (channel) {
         case 0: {
             if (!m_sdk) return false;
-            // The library's callback fills the SDK channel's buffer; the poll owns this one.
-            ReceivedBuffer& own = m_sdk->Buffer();
-            if (&own == &buffer) return m_sdk->ReceiveSMS(account.name) == 1;
-            own.Clear();
-            const bool ok = m_sdk->ReceiveSMS(account.name) == 1;
-            for (const ReceivedMessage& m : own.Entries()) buffer.Append(m, 999);
-            own.Clear();
-            return ok;
+            // Every reply the library hands out goes into the poll's buffer, which keeps what
+            // this poll does not store for the next one.
+            return m_sdk->ReceiveSMS(account.name, buffer) == 1;
         }
         case 2: return FetchWith<CGdhttpSMS>(m_settings, m_programFolder, account, buffer);
         case 4: return FetchWith<CMdMMS>(m_settings, m_programFolder, account, buffer);

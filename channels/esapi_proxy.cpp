@@ -15,12 +15,18 @@ namespace {
 
 using ReplyCallback = void (*)(char*, char*, char*, char*, char*, int*);
 
-// The reply callback has no context argument; ReceiveSMS names the buffer for the time of
-// the call (all calls are made on the one window thread).
-thread_local ReceivedBuffer* t_receiving = nullptr;
+// The reply callback has no context argument; ReceiveSMS names the buffer and its limit for
+// the time of the call (all calls are made on the one window thread).
+struct Receiving {
+    ReceivedBuffer* buffer = nullptr;
+    int limit = 0;
+};
+thread_local Receiving t_receiving;
 
 void OnReply(char* mobile, char*, char*, char* content, char* time, int* flag) {
-    if (t_receiving) ESAPI_Proxy::StoreReply(*t_receiving, mobile, content, time, flag);
+    if (t_receiving.buffer)
+        ESAPI_Proxy::StoreReply(*t_receiving.buffer, mobile, content, time, flag,
+                                t_receiving.limit);
 }
 
 // A zero-filled buffer of size bytes holding text, cut so that the terminator fits.
@@ -207,11 +213,19 @@ int ESAPI_Proxy::SendScheSMSEx(const std::string& serial, const std::string& mob
 }
 
 int ESAPI_Proxy::ReceiveSMS(const std::string& serial) {
+    return Receive(serial, m_buffer, kReplyLimit);
+}
+
+int ESAPI_Proxy::ReceiveSMS(const std::string& serial, ReceivedBuffer& into) {
+    return Receive(serial, into, into.Capacity());
+}
+
+int ESAPI_Proxy::Receive(const std::string& serial, ReceivedBuffer& into, int limit) {
     auto call = reinterpret_cast<int (*)(char*, ReplyCallback)>(Export("ReceiveSMS"));
     if (!call) return -1;
     Arg sn(serial, kShortBuffer);
-    ReceivedBuffer* previous = t_receiving;
-    t_receiving = &m_buffer;
+    const Receiving previous = t_receiving;
+    t_receiving = {&into, limit};
     int code = call(*sn, OnReply);
     t_receiving = previous;
     return code;
@@ -228,10 +242,9 @@ void ESAPI_Proxy::ShowError(int code) {
 }
 
 void ESAPI_Proxy::StoreReply(ReceivedBuffer& buffer, const char* mobile, const char* content,
-                             const char* time, const int* flag) {
+                             const char* time, const int* flag, int limit) {
     if (!flag || *flag == 0) return;
-    buffer.Append({mobile ? mobile : "", content ? content : "", time ? time : "", ""},
-                  kReplyLimit);
+    buffer.Append({mobile ? mobile : "", content ? content : "", time ? time : "", ""}, limit);
 }
 
 }  // namespace mervane

@@ -48,7 +48,11 @@ public:
                       const std::string& text, const std::string& time,
                       const std::string& extension, const std::string& priority);
     // Polls the replies; the library hands each one to the reply callback before it returns.
+    // The callback fills the proxy's own buffer up to kReplyLimit entries...
     int ReceiveSMS(const std::string& serial);
+    // ...or into, up to its capacity: the library hands a reply out only once, so a poll that
+    // keeps what it does not store this time takes them all.
+    int ReceiveSMS(const std::string& serial, ReceivedBuffer& into);
 
     // The message box text of a library code.
     static std::string ErrorText(int code);
@@ -58,12 +62,13 @@ public:
     ReceivedBuffer& Buffer() { return m_buffer; }
 
     // The reply callback's rule: stores an entry only when flag is given and nonzero, and only
-    // while the buffer holds fewer than kReplyLimit entries.
+    // while the buffer holds fewer than limit entries.
     static void StoreReply(ReceivedBuffer& buffer, const char* mobile, const char* content,
-                           const char* time, const int* flag);
+                           const char* time, const int* flag, int limit = kReplyLimit);
 
 private:
     void Load(const std::filesystem::path& programFolder);
+    int Receive(const std::string& serial, ReceivedBuffer& into, int limit);
     void* Export(const char* name) const;
 
     Ui& m_ui;

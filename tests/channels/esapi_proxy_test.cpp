@@ -253,6 +253,18 @@ TEST_F(EsapiProxyLibrary, RepliesComeThroughTheCallbackUpTo999) {
     EXPECT_EQ(m_sandbox.PendingReplies(sandbox::kEucpProvider), 0u);
 }
 
+TEST_F(EsapiProxyLibrary, ARollOfRepliesGoesWholeIntoABufferLargeEnough) {
+    for (int i = 0; i < 1200; ++i)
+        m_sandbox.AddReply(sandbox::kEucpProvider,
+                           {kSerial, "1390000" + std::to_string(1000 + i), "106",
+                            "回复" + std::to_string(i), "20260102030405"});
+    ReceivedBuffer poll(5000);
+    EXPECT_EQ(m_proxy->ReceiveSMS(kSerial, poll), 1);
+    ASSERT_EQ(poll.Count(), 1200);
+    EXPECT_EQ(poll.At(1199).content, "回复1199");
+    EXPECT_EQ(m_buffer.Count(), 0);  // the proxy's own buffer is left alone
+}
+
 TEST_F(EsapiProxyLibrary, TransferIsRegisteredAndCancelled) {
     EXPECT_EQ(m_proxy->CancelTransfer(kSerial), 16);
     EXPECT_EQ(m_proxy->RegistryTransfer(kSerial, "13800138000"), 1);
