@@ -48,7 +48,6 @@ CSetProxy::CSetProxy(const ProxyForm& form, QWidget* parent) : QDialog(parent) {
                buttons);
     auto* hint =
         new QLabel(QString::fromUtf8("如果您通过代理上网，请向网管获取这些网络参数。"), this);
-    hint->setWordWrap(true);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, hint);
     m_address->setFocus();
 }

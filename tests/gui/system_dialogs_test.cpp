@@ -43,6 +43,17 @@ TEST(ProxyDialog, HidesThePasswordAndTakesOnlyDigitsForThePort) {
     EXPECT_EQ(form.password, "hunter2");
 }
 
+TEST(ProxyDialog, TheHintStaysOnOneLine) {
+    CSetProxy dialog(ProxyForm{});
+    dialog.show();
+    QLabel* hint = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().startsWith(QString::fromUtf8("如果您"))) hint = label;
+    ASSERT_NE(hint, nullptr);
+    // Wrapped, the last word of the sentence ends up alone on a second line.
+    EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+}
+
 TEST(ProxyDialog, CancelLeavesTheFormAsItWas) {
     ProxyForm form{"h", "1", "u", "p"};
     QTimer::singleShot(0, [] {
