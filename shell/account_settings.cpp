@@ -149,15 +149,22 @@ AccountSettings::Outcome AccountSettings::ApplyProxy(const ProxySettings& typed)
 void AccountSettings::SetReplyForwarding() {
     ForwardForm form;
     form.numbers = m_config.ReadForwardNumbers();
-    switch (m_ui.ForwardDialog(form)) {
-        case ForwardChoice::Register:
-            Message(RegisterForwarding(form.numbers).message);
-            break;
-        case ForwardChoice::Cancel:
-            Message(CancelForwarding().message);
-            break;
-        case ForwardChoice::Exit:
-            break;
+    // A list that was not registered comes back in the dialog as typed, to be mended or tried
+    // again rather than typed anew.
+    for (;;) {
+        switch (m_ui.ForwardDialog(form)) {
+            case ForwardChoice::Register: {
+                const Outcome outcome = RegisterForwarding(form.numbers);
+                Message(outcome.message);
+                if (outcome.done) return;
+                break;
+            }
+            case ForwardChoice::Cancel:
+                Message(CancelForwarding().message);
+                return;
+            case ForwardChoice::Exit:
+                return;
+        }
     }
 }
 

@@ -301,18 +301,18 @@ TEST_F(SystemPageTest, ForwardingListLongerThanTheSdkFieldIsRefusedNotCut) {
         for (std::string& n : f.numbers) n = std::string(20, '1');
         return ForwardChoice::Register;
     });
-    dlg.OnMovieCommand("IDF_SETSMSREPLY", "");
-    EXPECT_TRUE(channels.calls.empty());
-    EXPECT_EQ(ui.messages,
-              std::vector<std::string>{"转移号码太多：所有号码连同分隔的逗号不能超过199个字符！"});
-
-    // 199 bytes exactly still go.
+    // The dialog comes back with the numbers as typed; shortened to 199 bytes exactly, they go.
     ui.forwardScript.push_back([](ForwardForm& f) {
+        EXPECT_EQ(f.numbers[9], std::string(20, '1'));
         f.numbers = {std::string(99, '1'), std::string(99, '2')};
         return ForwardChoice::Register;
     });
     dlg.OnMovieCommand("IDF_SETSMSREPLY", "");
+    EXPECT_EQ(ui.forwardShown.size(), 2u);
     EXPECT_EQ(channels.calls.size(), 1u);
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{"转移号码太多：所有号码连同分隔的逗号不能超过199个字符！",
+                                        "短信回复转移设置成功！"}));
 }
 
 // Backup accounts: the edits store at once, with no balance query and no change to User.bin.
