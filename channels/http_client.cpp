@@ -1,6 +1,7 @@
 #include "channels/http_client.h"
 
 #include "channels/exchange_trace.h"
+#include "common/http_wait_scope.h"
 
 #include <curl/curl.h>
 #include <iconv.h>
@@ -253,7 +254,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& request) {
                 result = CURLE_FAILED_INIT;  // finished without telling how: do not spin
                 break;
             }
-            if (!done && m_waitHook) m_waitHook();
+            if (!done) {
+                if (m_waitHook) m_waitHook();
+                else HttpWaitScope::RunHook();
+            }
         }
         curl_multi_remove_handle(multi, easy);
     }

@@ -50,8 +50,9 @@ struct HttpResponse {
 
 // Synchronous HTTP over libcurl. A call returns when the answer is complete, the connection
 // failed or a time-out struck; there is no endless wait. Between polls of the socket the wait
-// hook runs, so a window can keep painting while the call blocks. One client keeps its
-// connection open for the next call to the same server.
+// hook runs (the client's own, else the thread's HttpWaitScope), so a window can keep painting
+// while the call blocks. One client keeps its connection open for the next call to the same
+// server.
 class HttpClient {
 public:
     static constexpr int kDefaultConnectTimeoutMs = 10000;

@@ -59,6 +59,8 @@ public:
     ForwardChoice ForwardDialog(ForwardForm&) override { return ForwardChoice::Exit; }
     // messaging (send): progress goes to standard error through the send host.
     bool SendProgress(const std::string&, std::size_t, std::size_t) override { return true; }
+    // A provider call's wait: no window to keep painting.
+    void KeepAlive() override {}
 
 private:
     std::vector<std::string> m_messages;

@@ -230,6 +230,11 @@ public:
     // Stop button; the window keeps painting and taking clicks while a send runs. False once
     // the user pressed Stop. HideBusy closes it.
     virtual bool SendProgress(const std::string& text, std::size_t done, std::size_t total) = 0;
+
+    // The window's turn while a provider call waits on the network: it handles the events
+    // already pending (painting, the busy window's Stop) and returns at once. The main window's
+    // core drops the commands that reach it meanwhile (CTarvexDlg::BusyScope).
+    virtual void KeepAlive() = 0;
 };
 
 }  // namespace mervane

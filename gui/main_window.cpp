@@ -29,6 +29,7 @@
 #include "gui/text.h"
 #include "gui/tree_ctrl_ex.h"
 #include "shell/control_ids.h"
+#include "shell/page_layout.h"
 
 namespace mervane {
 
@@ -112,6 +113,10 @@ MainWindow::MainWindow(const QString& executablePath, std::uint16_t movieChecksu
     m_dlg->Movie().Attach(m_movieBridge.get());
     connect(m_movie, &CShockwaveFlash::FSCommand, this, [this](const QString& cmd, const QString& arg) {
         const std::string command = ToGbk(cmd), argument = ToGbk(arg);
+        // A command that comes while a provider call of the window waits is dropped, as the
+        // core drops it, not run after the call (a Send pressed twice sends once); a page
+        // command still comes after the call, the movie having turned its page already.
+        if (m_dlg->Busy() && PageOfCommand(command.c_str()) < 0) return;
         Run([this, command, argument] { m_dlg->OnMovieCommand(command, argument); });
     });
 

@@ -294,4 +294,11 @@ bool QtUi::SendProgress(const std::string& text, std::size_t done, std::size_t t
     return !m_busy->StopRequested();
 }
 
+void QtUi::KeepAlive() {
+    // What the core changed before the call is shown; a Stop pressed now stays with the busy
+    // window until the send asks for it between batches.
+    m_window.SyncControls();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 }  // namespace mervane

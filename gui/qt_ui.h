@@ -64,6 +64,8 @@ public:
     ForwardChoice ForwardDialog(ForwardForm& form) override;
     // messaging (send).
     bool SendProgress(const std::string& text, std::size_t done, std::size_t total) override;
+    // A provider call's wait.
+    void KeepAlive() override;
 
 private:
     MainWindow& m_window;

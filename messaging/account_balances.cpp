@@ -2,8 +2,8 @@
 
 #include "channels/channel_balance.h"
 #include "channels/exchange_trace.h"
+#include "common/http_wait_scope.h"
 #include "channels/provider_channels.h"
-#include "channels/soap_adapter_util.h"
 #include "messaging/adapter_account_of.h"
 #include "shell/channel_account.h"
 #include "shell/tarvex_dlg.h"
@@ -25,7 +25,7 @@ std::optional<std::int64_t> AccountBalances::Retried(const Query& query) {
         ExchangeTrace::Reset();
         if (auto count = query()) return count;
         if (attempt == kAttempts || GaveUpWaiting()) return std::nullopt;
-        soap_adapter::Pause(kRetryPauseMs);
+        HttpWaitScope::Pause(kRetryPauseMs);
     }
 }
 
@@ -53,6 +53,7 @@ void AccountBalances::ShowMms(bool normal, const std::string& balance) {
 }
 
 bool AccountBalances::QuerySMSBalance(bool quiet) {
+    const CTarvexDlg::BusyScope busy(m_dlg);
     UserSession* session = m_dlg.Session();
     if (!session) return false;
     const UserRecord& record = session->User().record;
@@ -96,12 +97,13 @@ bool AccountBalances::QueryEmay(const AdapterAccount& account) {
         if (m_GatewayBalance != 0 || m_PointCardBalance != 0 || attempt == kAttempts ||
             GaveUpWaiting())
             break;
-        soap_adapter::Pause(kRetryPauseMs);
+        HttpWaitScope::Pause(kRetryPauseMs);
     }
     return answered;
 }
 
 bool AccountBalances::QueryMMSBalance(bool quiet) {
+    const CTarvexDlg::BusyScope busy(m_dlg);
     AccountSettings* accounts = m_dlg.System().Accounts();
     if (!accounts) return false;
     const ChannelAccount parsed = ParseChannelAccount(accounts->MmsAccount(), AccountKind::Mms);

@@ -16,7 +16,8 @@ class ProviderChannels;
 // The balances of the logged-in user's two accounts: each query asks the channel that the
 // account name names, keeps the figures and shows them with the account status in the header;
 // the account settings store an MMS account that answered. A query never waits longer than the adapters'
-// time-outs allow, three times over.
+// time-outs allow, three times over, and the window keeps painting meanwhile (a provider call
+// of the window: see CTarvexDlg::BusyScope).
 class AccountBalances : public BalanceQueries {
 public:
     static constexpr int kAttempts = 3;

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include <cerrno>
+#include "common/http_wait_scope.h"
 
 namespace mervane {
 
@@ -15,13 +15,6 @@ double NowSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void SleepMs(int ms) {
-    if (ms <= 0) return;
-    timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
-}
-
 bool Unsent(const SendJournal::Batch& batch) {
     return !batch.started || batch.outcome == CallOutcome::Refused ||
            batch.outcome == CallOutcome::Unreached;
@@ -31,8 +24,8 @@ bool Unsent(const SendJournal::Batch& batch) {
 
 BatchSend::BatchSend(SendJournal& journal, const RecordWriter& records, Pacing pacing)
     : m_journal(journal), m_records(records), m_pacing(std::move(pacing)) {
-    if (!m_pacing.sleep)
-        m_pacing.sleep = SleepMs;
+    // The window of a send keeps painting through the pauses too.
+    if (!m_pacing.sleep) m_pacing.sleep = HttpWaitScope::Pause;
 }
 
 CallResult BatchSend::CallPaced(const SendRoute& route, const BatchRange& range) {

@@ -20,7 +20,7 @@ struct Pacing {
     double rate = 0;
     int retries = 3;
     int backoffMs = 1000;
-    std::function<void(int ms)> sleep;  // empty: the thread sleeps
+    std::function<void(int ms)> sleep;  // empty: the thread sleeps (HttpWaitScope::Pause)
 };
 
 // One way out for a send: an account, its channel, the provider call for a batch on that channel

@@ -36,7 +36,10 @@ void ReceiveRoom::OnControlEvent(const ControlEvent& event) {
 
 void ReceiveRoom::PollReplies() {
     if (!m_dlg.Settings().permitRecvSms) return;
-    const ReplyPoller::Result result = m_poller.Poll();
+    const ReplyPoller::Result result = [this] {
+        const CTarvexDlg::BusyScope busy(m_dlg);
+        return m_poller.Poll();
+    }();
     if (result.stored.empty()) return;
     if (!result.unsubscribed.empty() && m_blacklistChanged) m_blacklistChanged();
     if (m_addRow)

@@ -48,10 +48,13 @@ void ReportsRoom::ExportStatusReports() {
 
     StatusReportExport exporter(m_host.ProgramFolder(), m_limits);
     bool busy = false;
-    const StatusReportExport::Result result = exporter.Run(file, *fetch, [&] {
-        ui.ShowBusy(StatusReportExport::kReadingText);
-        busy = true;
-    });
+    const StatusReportExport::Result result = [&] {
+        const CTarvexDlg::BusyScope call(m_dlg);
+        return exporter.Run(file, *fetch, [&] {
+            ui.ShowBusy(StatusReportExport::kReadingText);
+            busy = true;
+        });
+    }();
     if (busy) ui.HideBusy();
     const bool failed = result.end == StatusReportExport::End::WriteFailed ||
                         result.end == StatusReportExport::End::Unreachable;

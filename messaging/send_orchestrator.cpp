@@ -70,10 +70,12 @@ void SendOrchestrator::Message(const std::string& text) {
 
 template <typename Work>
 bool SendOrchestrator::Sending(Work work) {
-    m_dlg.BeginSend();
-    const SendOutcome outcome = work();
-    m_dlg.GetUi().HideBusy();
-    m_dlg.EndSend();
+    const SendOutcome outcome = [&] {
+        const CTarvexDlg::BusyScope busy(m_dlg);
+        SendOutcome done = work();
+        m_dlg.GetUi().HideBusy();
+        return done;
+    }();
     const BatchSend::Summary& s = outcome.summary;
     if (s.failover > 0)
         Message(Format("其中%d个号码经备用账户发送。", static_cast<long long>(s.failover)));

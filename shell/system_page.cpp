@@ -97,10 +97,15 @@ void SystemPage::OnStartBalances() {
 
 void SystemPage::OnCommand(std::string_view command, std::string_view) {
     if (!m_accounts) return;
-    if (command == "IDF_SETPROXY")
+    // Both dialogs end in calls to the providers' adapters (the SDK channel's forwarding
+    // registration among them).
+    if (command == "IDF_SETPROXY") {
+        const CTarvexDlg::BusyScope busy(m_dlg);
         m_accounts->SetProxy();
-    else if (command == "IDF_SETSMSREPLY")
+    } else if (command == "IDF_SETSMSREPLY") {
+        const CTarvexDlg::BusyScope busy(m_dlg);
         m_accounts->SetReplyForwarding();
+    }
 }
 
 void SystemPage::CommitMaxMmsSize() {

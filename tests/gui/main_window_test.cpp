@@ -145,6 +145,16 @@ TEST_F(MainWindowTest, StartsMirrorsTheCoreAndForwardsInput) {
     EXPECT_TRUE(later->isChecked());
     EXPECT_FALSE(qobject_cast<QAbstractButton*>(window.Control(ctl::kSmsSendNow))->isChecked());
 
+    // A command of the movie that comes during a provider call is dropped, not run after it;
+    // a page command still turns the page once the call is over.
+    window.Run([&] {
+        const CTarvexDlg::BusyScope busy(dlg);
+        Q_EMIT window.Movie()->FSCommand(QStringLiteral("IDF_EXIT"), QString());
+        Q_EMIT window.Movie()->FSCommand(QStringLiteral("IDF_SENDMMS"), QString());
+    });
+    EXPECT_FALSE(dlg.IsEnded());
+    EXPECT_EQ(dlg.CurrentPage(), kPageMms);
+
     Q_EMIT window.Movie()->FSCommand(QStringLiteral("IDF_EXIT"), QString());
     EXPECT_TRUE(dlg.IsEnded());
 }

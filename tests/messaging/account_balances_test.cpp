@@ -217,6 +217,70 @@ TEST_F(AccountBalancesTest, AProviderThatDoesNotAnswerIsAskedOnce) {
     EXPECT_EQ(requests, 1);
 }
 
+// A provider that is slow to answer: the window keeps painting through the query (the Ui's
+// KeepAlive runs while it waits); the header's check pressed again meanwhile is dropped, and a
+// reply poll that comes due waits for the query and runs once.
+TEST_F(AccountBalancesTest, ASlowBalanceQueryKeepsTheWindowAliveAndIsNotAskedTwice) {
+    struct Case {
+        const char* provider;
+        const char* verify;
+        int requests;  // channel 0's MMS account: the gateway and the point card
+    };
+    const Case cases[] = {{"CBaixinhttpSMS", "IDF_SMSACCOUNTVERIFY", 1},
+                          {"CEmayMMS", "IDF_MMSACCOUNTVERIFY", 2}};
+    Sms("C09-acct", "secret");
+    Mms("acct", "secret");
+    for (const Case& c : cases) {
+        std::atomic<int> requests = 0;
+        m_sandbox.SetLogger([&](const std::string& line) {
+            if (line.find(std::string(" ") + c.provider + "/") != std::string::npos) ++requests;
+        });
+        sandbox::Fault slow;
+        slow.delayMs = 300;
+        m_sandbox.SetFault(c.provider, slow);
+        ui.keepAliveCalls = 0;
+        ui.posted.clear();
+        ui.duringCall = [&] {
+            dlg->OnMovieCommand(c.verify, "");
+            dlg->OnMessage(kMsgPollReplies, 0, 0);
+        };
+        EXPECT_EQ(Verify(c.verify), "查询余额成功！") << c.provider;
+        ui.duringCall = nullptr;
+        m_sandbox.ClearFault(c.provider);
+        m_sandbox.SetLogger({});
+        EXPECT_EQ(requests, c.requests) << c.provider;
+        EXPECT_GE(ui.keepAliveCalls, 2 * c.requests) << c.provider;
+        int polls = 0;
+        for (const auto& posted : ui.posted) polls += posted.message == kMsgPollReplies;
+        EXPECT_EQ(polls, 1) << c.provider;
+        EXPECT_FALSE(dlg->Busy());
+        ui.RunPosted([&](const auto& p) { dlg->OnMessage(p.message, p.wParam, p.lParam); });
+    }
+}
+
+// The start-up's queries of the stored accounts wait with the window alive too; a command of
+// the movie that arrives meanwhile is dropped.
+TEST_F(AccountBalancesTest, TheStartUpsQueryOfASlowProviderKeepsTheWindowAlive) {
+    Sms("C09-acct", "secret");
+    sandbox::Fault slow;
+    slow.delayMs = 300;
+    m_sandbox.SetFault("CBaixinhttpSMS", slow);
+    std::atomic<int> requests = 0;
+    m_sandbox.SetLogger([&](const std::string& line) {
+        if (line.find(" CBaixinhttpSMS/") != std::string::npos) ++requests;
+    });
+    ui.keepAliveCalls = 0;
+    ui.duringCall = [&] { dlg->OnMovieCommand("IDF_SMSACCOUNTVERIFY", ""); };
+    ui.Login("gus", "1");
+    Start();
+    ui.duringCall = nullptr;
+    m_sandbox.SetLogger({});
+    EXPECT_GE(ui.keepAliveCalls, 3);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Var("m_SMSACCOUNTBALANCE"), "7");
+}
+
 // SMS channel 0 goes through the SDK library, absent from this program folder: its code is
 // shown, and the figure is counted in messages.
 TEST_F(AccountBalancesTest, ChannelZeroSmsWithoutTheLibraryShowsItsErrorAndIsAbnormal) {

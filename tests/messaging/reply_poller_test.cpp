@@ -292,5 +292,27 @@ TEST_F(ReceiveRoomTest, NoticeAndSoundAnnounceOnlyTheRepliesStored) {
               std::vector<std::string>{files::GbkName(folder.Path() / "Parameter" / "msg.wav")});
 }
 
+// A provider slow to hand out its replies: the window keeps painting through the poll, and the
+// poll that comes due meanwhile runs once, after it (never inside it).
+TEST_F(ReceiveRoomTest, APollOfASlowProviderKeepsTheWindowAliveAndHoldsTheNextPoll) {
+    AddReplies(kSmsReplies, 2);
+    sandbox::Fault slow;
+    slow.delayMs = 200;
+    m_sandbox.SetFault(kSmsReplies, slow);
+    ui.keepAliveCalls = 0;
+    ui.duringCall = [&] {
+        if (ui.keepAliveCalls != 1) return;
+        dlg.OnMessage(kMsgPollReplies, 0, 0);
+        dlg.OnMessage(kMsgPollReplies, 0, 0);
+        dlg.OnMovieCommand("IDF_RECVINFO", "");
+    };
+    Poll();
+    ui.duringCall = nullptr;
+    EXPECT_GE(ui.keepAliveCalls, 2 * 2);  // two polls, each waiting about four turns
+    EXPECT_EQ(Requests(kSmsReplies), 2);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(dlg.CurrentPage(), kPageHome);
+}
+
 }  // namespace
 }  // namespace mervane

@@ -147,6 +147,25 @@ TEST_F(ReportsRoomTest, AnUnreachableProviderIsAnErrorAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// A provider slow to hand out its reports: the window keeps painting through the export, and
+// the export pressed again meanwhile is dropped (one file dialog, one export).
+TEST_F(ReportsRoomTest, ASlowProviderKeepsTheWindowAliveAndASecondExportIsDropped) {
+    AddReports(3);
+    sandbox::Fault slow;
+    slow.delayMs = 200;
+    m_sandbox.SetFault(kReports, slow);
+    ui.keepAliveCalls = 0;
+    ui.duringCall = [&] { dlg.OnMovieCommand("IDF_STATUSREPORT", ""); };
+    ui.fileAnswers = {files::GbkName(target), files::GbkName(folder.File("out/second.xls"))};
+    dlg.OnMovieCommand("IDF_STATUSREPORT", "");
+    ui.duringCall = nullptr;
+
+    EXPECT_GE(ui.keepAliveCalls, 2);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"已导出3个状态报告!"});
+    EXPECT_EQ(ui.fileAnswers.size(), 1u);  // only the first export's dialog asked
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out/second.xls")));
+}
+
 TEST_F(ReportsRoomTest, AnSmsAccountOnAnotherChannelDoesNothingAtAll) {
     UseAccount(AccountKind::Sms, 9);
     AddReports(3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "messaging/send_room.h"
 #include "messaging/sms_compose_page.h"
 #include "mms/mms_page.h"
+#include "records/record.h"
 #include "shell/control_ids.h"
 #include "shell/tarvex_dlg.h"
 #include "tests/messaging/send_fixture.h"
@@ -107,7 +109,7 @@ TEST_F(SendOrchestratorTest, ARegularSmsGoesOutOnceAndTheGuardAsksBeforeAnotherS
     EXPECT_EQ(ui.messages.back(), "短信已提交成功！");
     EXPECT_EQ(dlg->PageStatus(kPageSms), "短信已提交");
     EXPECT_TRUE(guards.sms);
-    EXPECT_FALSE(dlg->Sending());
+    EXPECT_FALSE(dlg->Busy());
     EXPECT_EQ(Delivered(), (std::map<std::string, int>{
                                {"13800000000", 1}, {"13800000001", 1}, {"13800000002", 1}}));
 
@@ -220,6 +222,67 @@ TEST_F(SendOrchestratorTest, StopEndsTheSendBetweenBatches) {
     EXPECT_EQ(ui.messages.back(), "短信提交失败！");
     EXPECT_EQ(Delivered().size(), 200u);
     EXPECT_EQ(SendJournal::Unfinished(folder.Path()).size(), 1u);
+}
+
+// A provider slow to answer each batch: the window keeps painting through the calls; a second
+// Send pressed during one is dropped, and a reply poll that comes due waits for the send and
+// runs once.
+TEST_F(SendOrchestratorTest, CommandsAndPollsDuringABatchsCallAreDroppedOrHeld) {
+    AddNumbers(450);
+    Text("通知");
+    sandbox::Fault slow;
+    slow.delayMs = 200;
+    m_sandbox.SetFault("CGdhttpSMS", slow);
+    ui.keepAliveCalls = 0;
+    ui.posted.clear();
+    ui.duringCall = [&] {
+        dlg->OnMovieCommand("IDF_SENDFILE", "");
+        dlg->OnMessage(kMsgPollReplies, 0, 0);
+    };
+    ui.messageAnswers = {kIdYes};
+    dlg->OnMovieCommand("IDF_SENDFILE", "");
+    ui.duringCall = nullptr;
+    EXPECT_GE(ui.keepAliveCalls, 3 * 2);  // three batches, each waiting about four turns
+    EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(), "您确定要给450个客户发送短信吗？"),
+              1);
+    EXPECT_EQ(ui.messages.back(), "短信已提交成功！");
+    const auto delivered = Delivered();
+    EXPECT_EQ(delivered.size(), 450u);
+    for (const auto& [number, times] : delivered) EXPECT_EQ(times, 1) << number;
+    int polls = 0;
+    for (const auto& posted : ui.posted) polls += posted.message == kMsgPollReplies;
+    EXPECT_EQ(polls, 1);
+}
+
+// Stop pressed while a batch's call waits: that batch's answer is taken and recorded, and the
+// send stops before the next one.
+TEST_F(SendOrchestratorTest, StopPressedDuringABatchsCallStopsBeforeTheNextBatch) {
+    AddNumbers(450);
+    Text("通知");
+    sandbox::Fault slow;
+    slow.delayMs = 200;
+    m_sandbox.SetFault("CGdhttpSMS", slow);
+    // Pressed once the send's busy window with its Stop button is up.
+    ui.duringCall = [&] { ui.stopPressed = ui.stopPressed || !ui.sendProgress.empty(); };
+    ui.messageAnswers = {kIdYes};
+    dlg->OnMovieCommand("IDF_SENDFILE", "");
+    ui.duringCall = nullptr;
+    EXPECT_EQ(ui.sendProgress,
+              (std::vector<std::pair<std::size_t, std::size_t>>{{0, 450}, {200, 450}}));
+    EXPECT_NE(std::find(ui.messages.begin(), ui.messages.end(),
+                        "已停止发送：已提交200个号码，其余250个号码未发送，再次按发送可继续。"),
+              ui.messages.end());
+    EXPECT_EQ(Delivered().size(), 200u);
+    const auto unfinished = SendJournal::Unfinished(folder.Path());
+    ASSERT_EQ(unfinished.size(), 1u);
+    const auto state = SendJournal::Read(unfinished.front());
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->batches.size(), 3u);
+    EXPECT_EQ(state->batches[0].outcome, CallOutcome::Accepted);
+    ASSERT_FALSE(state->batches[0].record.empty());
+    EXPECT_TRUE(std::filesystem::exists(records::Folder(folder.Path(), RecordKind::Sms) /
+                                        state->batches[0].record));
+    EXPECT_FALSE(state->batches[1].started);
 }
 
 }  // namespace

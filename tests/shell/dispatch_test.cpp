@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/http_wait_scope.h"
 #include "shell/command_table.h"
 #include "shell/control_ids.h"
 #include "shell/page_layout.h"
@@ -211,6 +212,68 @@ TEST_F(DispatchTest, TimersPostTheirMessages) {
     dlg.OnMessage(kMsgThumbnails, 11, 0);
     EXPECT_EQ(dlg.Movie().Variable("PictureFile12"), "");
     EXPECT_EQ(dlg.Movie().Variable("PictureFile1"), "/p/TempImage1.jpg");
+}
+
+// A provider call of the window (HttpWaitScope::Pause stands in for the transport's waits):
+// the window's turn comes at each wait, the commands that arrive meanwhile are dropped, a close
+// waits for the call, and a poll that came due runs once after the outermost bracket.
+TEST_F(DispatchTest, WhileAProviderCallWaitsCommandsAreDroppedAndAPollIsHeld) {
+    struct PollRoom : Room {
+        int polls = 0;
+        void OnMessage(int message, std::int64_t, std::int64_t) override {
+            polls += message == kMsgPollReplies;
+        }
+    } receive;
+    dlg.AttachRoom(RoomId::Receive, &receive);
+    auto deliver = [&] {
+        ui.RunPosted([&](const auto& p) { dlg.OnMessage(p.message, p.wParam, p.lParam); });
+    };
+    Cmd("IDF_SENDSMS");
+    Log(RoomId::Recipients);
+    ui.posted.clear();
+    ui.duringCall = [&] {
+        Cmd("IDF_SENDFILE");
+        Cmd("IDF_ADDPHONE");
+        dlg.OnMenuCommand(kCmdTrayExit);
+        dlg.OnClose();
+        dlg.OnTimer(kTimerReplies);
+        dlg.OnTimer(kTimerReplies);  // the poll comes due
+        deliver();
+        deliver();
+    };
+    {
+        const CTarvexDlg::BusyScope outer(dlg);
+        {
+            const CTarvexDlg::BusyScope inner(dlg);
+            HttpWaitScope::Pause(120);
+        }
+        EXPECT_TRUE(ui.posted.empty());  // the outer call still runs
+        HttpWaitScope::Pause(120);
+        EXPECT_TRUE(dlg.Busy());
+    }
+    EXPECT_EQ(ui.keepAliveCalls, 4);
+    EXPECT_TRUE(Log(RoomId::Send).empty());
+    EXPECT_TRUE(Log(RoomId::Recipients).empty());
+    EXPECT_FALSE(ui.ended);
+    EXPECT_EQ(receive.polls, 0);
+
+    // A second call of the same handler holds a poll again: the one already posted serves.
+    ui.duringCall = [&] { dlg.OnMessage(kMsgPollReplies, 0, 0); };
+    {
+        const CTarvexDlg::BusyScope again(dlg);
+        HttpWaitScope::Pause(60);
+    }
+    ui.duringCall = nullptr;
+    ASSERT_EQ(ui.posted.size(), 1u);
+    EXPECT_EQ(ui.posted[0].message, kMsgPollReplies);
+    deliver();
+    EXPECT_EQ(receive.polls, 1);
+
+    // After the call nothing waits on the window: its turn no longer comes, commands arrive.
+    HttpWaitScope::Pause(120);
+    EXPECT_EQ(ui.keepAliveCalls, 5);
+    Cmd("IDF_SENDFILE");
+    EXPECT_EQ(Log(RoomId::Send), std::vector<std::string>{"IDF_SENDFILE"});
 }
 
 TEST_F(DispatchTest, KeysNeverCloseTheWindow) {

@@ -140,7 +140,12 @@ bool ScriptedUi::SendProgress(const std::string& text, std::size_t done, std::si
     busyTexts.push_back(text);
     sendProgress.emplace_back(done, total);
     if (duringSend) duringSend();
-    return stopAt == 0 || done < stopAt;
+    return !stopPressed && (stopAt == 0 || done < stopAt);
+}
+
+void ScriptedUi::KeepAlive() {
+    ++keepAliveCalls;
+    if (duringCall) duringCall();
 }
 
 ForwardChoice ScriptedUi::ForwardDialog(ForwardForm& form) {

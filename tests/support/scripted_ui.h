@@ -51,8 +51,11 @@ public:
     std::optional<std::string> PromptString(const std::string& title, const std::string& label,
                                             const std::string& initial,
                                             std::size_t maxBytes) override;
-    void ShowBusy(const std::string& text) override { busyTexts.push_back(text); }
-    void HideBusy() override {}
+    void ShowBusy(const std::string& text) override {
+        busyTexts.push_back(text);
+        stopPressed = false;
+    }
+    void HideBusy() override { stopPressed = false; }
     void PlaySound(const std::string& path) override { soundsPlayed.push_back(path); }
     void OpenHelp(const std::string& path) override { helpOpened.push_back(path); }
     void ShowAbout() override { ++aboutShown; }
@@ -134,6 +137,13 @@ public:
     std::size_t stopAt = 0;
     std::function<void()> duringSend;  // runs at each progress, as the window's events would
     bool SendProgress(const std::string& text, std::size_t done, std::size_t total) override;
+    // A provider call's waits: counted; duringCall runs at each, as the window's events would
+    // (a test presses something mid-call there). stopPressed is the busy window's Stop pressed
+    // meanwhile: SendProgress answers it until the busy window closes or a new one opens.
+    int keepAliveCalls = 0;
+    std::function<void()> duringCall;
+    bool stopPressed = false;
+    void KeepAlive() override;
 
     // Script helpers.
     void Login(const std::string& name, const std::string& password);
