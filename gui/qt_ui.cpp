@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputDialog>
@@ -77,6 +78,9 @@ QString QtFilter(const std::string& filter) {
 
 }  // namespace
 
+// Room beside a message box's title for the frame's icon and buttons.
+constexpr int kTitleFrameRoom = 120;
+
 QtUi::QtUi(MainWindow& window) : m_window(window) {}
 QtUi::~QtUi() = default;
 
@@ -108,6 +112,14 @@ int QtUi::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) 
         {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}};
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
+    // A short text would make the box narrower than its title, which the frame then cuts
+    // ("Zo... e"): the box is at least as wide as the title and the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(kTitle);
+        grid->addItem(new QSpacerItem(titleWidth + kTitleFrameRoom, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     switch (box.exec()) {
         case QMessageBox::Yes: return kIdYes;
         case QMessageBox::No: return kIdNo;

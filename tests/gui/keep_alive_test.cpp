@@ -48,5 +48,25 @@ TEST(KeepAlive, StopPressedWhileABatchsCallWaitsIsSeenBeforeTheNextBatch) {
     ui.HideBusy();
 }
 
+TEST(MessageBoxes, AShortTextLeavesTheTitleWhole) {
+    test::ProgramFolder folder;
+    std::ifstream movie(MERVANE_MOVIE_FILE, std::ios::binary);
+    folder.Write("Parameter/config.bin", std::string(std::istreambuf_iterator<char>(movie), {}));
+    MainWindow window(QString::fromStdString(folder.ExecutablePath()),
+                      *WordSum16(folder.File("Parameter/config.bin")));
+    int width = 0;
+    int titleWidth = -1;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->close();
+        }
+    });
+    window.Dlg().GetUi().MessageBox(ToGbk(QStringLiteral("设置成功！")), MsgButtons::Ok,
+                                    MsgIcon::None);
+    EXPECT_GT(width, titleWidth + 100);
+}
+
 }  // namespace
 }  // namespace mervane
