@@ -7,26 +7,20 @@
 //   printing the same file (ratio python/ours).
 // Beside them, in process: loading the 50,000-card group through AddressBook and scanning it.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "addressbook/address_book.h"
 #include "addressbook/card_line.h"
+#include "bench/bench_support.h"
+#include "bench/gbench_support.h"
 #include "common/file_names.h"
 #include "common/files.h"
-
-extern char** environ;
 
 using namespace mervane::bench;
 
@@ -38,8 +32,7 @@ namespace fs = std::filesystem;
 constexpr int kCheckedNumbers = 100000;
 constexpr int kGroupCards = 50000;
 
-double g_checkOurs = 0, g_checkPython = 0;
-double g_listOurs = 0, g_listPython = 0;
+SideMeans g_check, g_list;
 
 // A fixed pseudo-random sequence, so every run checks the same numbers.
 struct Lcg {
@@ -231,34 +224,6 @@ out.append('count: %d' % (len(out)))
 sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 )";
 
-// One whole-command comparison: ours and python3 in turns, outputs compared.
-void Compare(benchmark::State& state, const std::vector<std::string>& ours,
-             const std::vector<std::string>& python, double& oursMean, double& pythonMean) {
-    const Fixture& fixture = Shared();
-    const fs::path oursOut = fixture.home / "ours.out", pythonOut = fixture.home / "python.out";
-    double oursTotal = 0, pythonTotal = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        double start = Now();
-        const int oursRc = Spawn(ours, oursOut);
-        const double oursTime = Now() - start;
-        start = Now();
-        const int pythonRc = Spawn(python, pythonOut);
-        const double pythonTime = Now() - start;
-        const std::string oursText = ReadAll(oursOut);
-        if (oursRc != 0 || pythonRc != 0 || oursText.empty() || oursText != ReadAll(pythonOut))
-            state.SkipWithError("the two sides did not print the same report");
-        state.SetIterationTime(oursTime + pythonTime);
-        oursTotal += oursTime;
-        pythonTotal += pythonTime;
-        ++runs;
-    }
-    oursMean = oursTotal / runs;
-    pythonMean = pythonTotal / runs;
-    state.counters["ours_ms"] = oursMean * 1e3;
-    state.counters["python_ms"] = pythonMean * 1e3;
-}
-
 fs::path WriteScript(const char* name, const char* text) {
     const fs::path script = Shared().home / name;
     std::ofstream(script, std::ios::binary) << text;
@@ -268,20 +233,20 @@ fs::path WriteScript(const char* name, const char* text) {
 void NumbersCheck(benchmark::State& state) {
     const Fixture& fixture = Shared();
     const fs::path script = WriteScript("check.py", kPythonCheck);
-    Compare(
+    g_check = CompareCommands(
         state,
         {MERVANE_CLI, "--home", fixture.home.string(), "numbers", "check", "--file",
          fixture.numbersFile.string()},
         {"/usr/bin/python3", script.string(), fixture.home.string(), fixture.numbersFile.string()},
-        g_checkOurs, g_checkPython);
+        fixture.home);
 }
 
 void BookList(benchmark::State& state) {
     const Fixture& fixture = Shared();
     const fs::path script = WriteScript("list.py", kPythonList);
-    Compare(state, {MERVANE_CLI, "--home", fixture.home.string(), "book", "list", "--group", "big"},
-            {"/usr/bin/python3", script.string(), fixture.home.string(), "big"}, g_listOurs,
-            g_listPython);
+    g_list = CompareCommands(
+        state, {MERVANE_CLI, "--home", fixture.home.string(), "book", "list", "--group", "big"},
+        {"/usr/bin/python3", script.string(), fixture.home.string(), "big"}, fixture.home);
 }
 
 void LoadGroupInProcess(benchmark::State& state) {
@@ -308,19 +273,14 @@ BENCHMARK(ScanGroupInProcess)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_checkOurs > 0 && g_checkPython > 0)
-        std::printf(
-            "numbers check of 100,000: mervane-cli %.1f ms, python3+sqlite3 %.1f ms, "
-            "python/ours %.1f (goal >= 10)\n",
-            g_checkOurs * 1e3, g_checkPython * 1e3, g_checkPython / g_checkOurs);
-    if (g_listOurs > 0 && g_listPython > 0)
-        std::printf(
-            "group of 50,000 cards: mervane-cli book list %.1f ms, python3 %.1f ms, "
-            "python/ours %.1f\n",
-            g_listOurs * 1e3, g_listPython * 1e3, g_listPython / g_listOurs);
+    if (!RunBenchmarks(argc, argv)) return 1;
+    PrintComparison(
+        "numbers check of 100,000: mervane-cli %.1f ms, python3+sqlite3 %.1f ms, "
+        "python/ours %.1f (goal >= 10)\n",
+        g_check, Ratio::PeerOverOurs);
+    PrintComparison(
+        "group of 50,000 cards: mervane-cli book list %.1f ms, python3 %.1f ms, "
+        "python/ours %.1f\n",
+        g_list, Ratio::PeerOverOurs);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -42,6 +44,18 @@ std::string ReadAll(const std::filesystem::path& file) {
     std::ostringstream text;
     text << std::ifstream(file, std::ios::binary).rdbuf();
     return text.str();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintComparison(const char* format, const SideMeans& means, Ratio ratio) {
+    if (means.ours > 0 && means.peer > 0)
+        std::printf(
+            format, means.ours * 1e3, means.peer * 1e3,
+            ratio == Ratio::PeerOverOurs ? means.peer / means.ours : means.ours / means.peer);
 }
 
 }  // namespace mervane::bench

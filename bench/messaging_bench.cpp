@@ -7,28 +7,22 @@
 // Beside them, in process, the same two jobs without the start of a process: reading the
 // workbook and compiling, and loading the number file's bytes into a list.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/gbench_support.h"
 #include "messaging/number_file_import.h"
 #include "messaging/personal_compiler.h"
 #include "messaging/personal_template.h"
 #include "messaging/send_list.h"
 #include "sheets/sheet_reader.h"
-
-extern char** environ;
 
 using namespace mervane::bench;
 
@@ -43,8 +37,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kTemplate =
     "#姓名#您好，#单位#提醒您：请于#日期#前缴纳#金额#元，地址：#地址#。回复TD退订##";
 
-double g_compileOurs = 0, g_compilePython = 0;
-double g_loadOurs = 0, g_loadPython = 0;
+SideMeans g_compile, g_load;
 
 void WriteText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -241,57 +234,28 @@ Fixture& Shared() {
     return fixture;
 }
 
-// One whole-command comparison: ours and python3 in turns, outputs (and written files) compared.
-void Compare(benchmark::State& state, const std::vector<std::string>& ours,
-             const std::vector<std::string>& python, const fs::path& oursFile,
-             const fs::path& pythonFile, double& oursMean, double& pythonMean) {
-    const fs::path oursOut = Shared().home / "ours.out", pythonOut = Shared().home / "python.out";
-    double oursTotal = 0, pythonTotal = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        double start = Now();
-        const int oursRc = Spawn(ours, oursOut);
-        const double oursTime = Now() - start;
-        start = Now();
-        const int pythonRc = Spawn(python, pythonOut);
-        const double pythonTime = Now() - start;
-        const std::string oursText = ReadAll(oursOut);
-        const bool filesAgree = oursFile.empty() || ReadAll(oursFile) == ReadAll(pythonFile);
-        if (oursRc != 0 || pythonRc != 0 || oursText.empty() || oursText != ReadAll(pythonOut) ||
-            !filesAgree)
-            state.SkipWithError("the two sides did not give the same result");
-        state.SetIterationTime(oursTime + pythonTime);
-        oursTotal += oursTime;
-        pythonTotal += pythonTime;
-        ++runs;
-    }
-    oursMean = oursTotal / runs;
-    pythonMean = pythonTotal / runs;
-    state.counters["ours_ms"] = oursMean * 1e3;
-    state.counters["python_ms"] = pythonMean * 1e3;
-}
-
 void CompilePersonalSms(benchmark::State& state) {
     const Fixture& f = Shared();
     const fs::path script = f.home / "compile.py";
     WriteText(script, kPythonCompile);
     const fs::path oursFile = f.home / "ours.txt", pythonFile = f.home / "python.txt";
-    Compare(state,
-            {MERVANE_CLI, "--home", f.home.string(), "sms", "compile", "--template", kTemplate,
-             "--sheet", f.sheet.string(), "--phone-column", "1", "--out", oursFile.string()},
-            {kPython, script.string(), kTemplate, f.sheet.string(), "1", pythonFile.string()},
-            oursFile, pythonFile, g_compileOurs, g_compilePython);
+    g_compile = CompareCommands(
+        state,
+        {MERVANE_CLI, "--home", f.home.string(), "sms", "compile", "--template", kTemplate,
+         "--sheet", f.sheet.string(), "--phone-column", "1", "--out", oursFile.string()},
+        {kPython, script.string(), kTemplate, f.sheet.string(), "1", pythonFile.string()}, f.home,
+        oursFile, pythonFile);
 }
 
 void LoadNumberFile(benchmark::State& state) {
     const Fixture& f = Shared();
     const fs::path script = f.home / "load.py";
     WriteText(script, kPythonLoad);
-    Compare(state,
-            {MERVANE_CLI, "--home", f.home.string(), "recipients", "load", "--file",
-             f.numbers.string()},
-            {kPython, script.string(), f.home.string(), f.numbers.string()}, {}, {}, g_loadOurs,
-            g_loadPython);
+    g_load =
+        CompareCommands(state,
+                        {MERVANE_CLI, "--home", f.home.string(), "recipients", "load", "--file",
+                         f.numbers.string()},
+                        {kPython, script.string(), f.home.string(), f.numbers.string()}, f.home);
 }
 
 void CompileInProcess(benchmark::State& state) {
@@ -329,19 +293,14 @@ BENCHMARK(LoadInProcess)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_compileOurs > 0 && g_compilePython > 0)
-        std::printf(
-            "sms compile of 60,000 rows: mervane-cli %.1f ms, python3+xlrd %.1f ms, "
-            "python/ours %.1f (goal >= 10)\n",
-            g_compileOurs * 1e3, g_compilePython * 1e3, g_compilePython / g_compileOurs);
-    if (g_loadOurs > 0 && g_loadPython > 0)
-        std::printf(
-            "recipients load of 100,000 lines: mervane-cli %.1f ms, python3 %.1f ms, "
-            "python/ours %.1f (goal >= 5)\n",
-            g_loadOurs * 1e3, g_loadPython * 1e3, g_loadPython / g_loadOurs);
+    if (!RunBenchmarks(argc, argv)) return 1;
+    PrintComparison(
+        "sms compile of 60,000 rows: mervane-cli %.1f ms, python3+xlrd %.1f ms, "
+        "python/ours %.1f (goal >= 10)\n",
+        g_compile, Ratio::PeerOverOurs);
+    PrintComparison(
+        "recipients load of 100,000 lines: mervane-cli %.1f ms, python3 %.1f ms, "
+        "python/ours %.1f (goal >= 5)\n",
+        g_load, Ratio::PeerOverOurs);
     return 0;
 }

@@ -7,7 +7,6 @@
 // The program folder lies in the temporary folder, so TMPDIR=/dev/shm shows the cost without
 // the disk.
 //   bench_poll [RUNS]
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +18,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/sandbox_home.h"
 #include "common/gbk.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/sandbox_server.h"
-#include "shell/user_store.h"
 
 using namespace mervane::bench;
 
@@ -119,20 +118,7 @@ struct Fixture {
         for (const auto& [provider, name] : server.Servers())
             server.AddAccount(provider, {"bench", "pw", "", 1'000'000LL});
         if (!server.Start()) Die("the sandbox did not start");
-        home = fs::temp_directory_path() / ("mervane_poll_bench_" + std::to_string(getpid()));
-        fs::remove_all(home);
-        fs::create_directories(home / "Parameter");
-        std::ofstream(home / "Parameter" / "providers.ini", std::ios::binary)
-            << server.ProvidersIni();
-        const auto key = LoadOrCreateUserKey(home / "Parameter" / "User.key");
-        CurrentUser user;
-        user.record.name = "ann";
-        user.record.password = "pw";
-        user.record.smsAccount = "C10-bench";
-        user.record.smsPassword = "pw";
-        if (!key || !UserStore(home / "Parameter" / "User.bin", *key).WriteUser(user, -1))
-            Die("cannot write the user");
-        std::ofstream(home / "login.pw", std::ios::binary) << "pw\n";
+        home = MakeSandboxHome("poll", server.ProvidersIni(), "C10-bench");
         std::ofstream(home / "poll_peer.py", std::ios::binary) << kPeerScript;
         for (int i = 0; i < kReplies; ++i) texts.push_back(Text(i));
     }
@@ -201,25 +187,13 @@ struct Fixture {
     std::vector<std::string> texts;
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Runs both sides runs times, taking turns, and prints each run, the medians and the ratio.
 void Compare(int runs) {
     Fixture fixture;
     const fs::path out = fixture.home / "run.out";
     const fs::path err = fixture.home / "run.err";
-    const std::vector<std::string> ours = {MERVANE_CLI,
-                                           "--home",
-                                           fixture.home.string(),
-                                           "--user",
-                                           "ann",
-                                           "--password-file",
-                                           (fixture.home / "login.pw").string(),
-                                           "replies",
-                                           "poll"};
+    const std::vector<std::string> ours =
+        AsSandboxUser(MERVANE_CLI, fixture.home, {"replies", "poll"});
     const std::vector<std::string> peer = {"/usr/bin/python3",
                                            (fixture.home / "poll_peer.py").string(),
                                            fixture.Base(),

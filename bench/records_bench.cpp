@@ -6,24 +6,19 @@
 //   script that builds and writes the same bytes under the same names (each side's own loop
 //   timed; goal <= 1.5).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/gbench_support.h"
 #include "records/record_folder.h"
 #include "records/record_writer.h"
-
-extern char** environ;
 
 using namespace mervane::bench;
 
@@ -38,8 +33,7 @@ constexpr int kWrittenRecords = 1000;
 constexpr int kRecipients = 5000;
 constexpr const char* kStamp = "20250101000000";
 
-double g_listOurs = 0, g_listCat = 0;
-double g_writeOurs = 0, g_writePython = 0;
+SideMeans g_list, g_write;  // the peers: cat, python3
 
 fs::path TempHome(const char* what) {
     const fs::path home = fs::temp_directory_path() /
@@ -100,10 +94,9 @@ void Listing(benchmark::State& state) {
         catTotal += catTime;
         ++runs;
     }
-    g_listOurs = oursTotal / runs;
-    g_listCat = catTotal / runs;
-    state.counters["ours_ms"] = g_listOurs * 1e3;
-    state.counters["cat_ms"] = g_listCat * 1e3;
+    g_list = {oursTotal / runs, catTotal / runs};
+    state.counters["ours_ms"] = g_list.ours * 1e3;
+    state.counters["cat_ms"] = g_list.peer * 1e3;
     fs::remove_all(home);
 }
 
@@ -192,10 +185,9 @@ void Writing(benchmark::State& state) {
         fs::remove_all(pyHome);
         ++round;
     }
-    g_writeOurs = oursTotal / round;
-    g_writePython = pythonTotal / round;
-    state.counters["ours_ms"] = g_writeOurs * 1e3;
-    state.counters["python_ms"] = g_writePython * 1e3;
+    g_write = {oursTotal / round, pythonTotal / round};
+    state.counters["ours_ms"] = g_write.ours * 1e3;
+    state.counters["python_ms"] = g_write.peer * 1e3;
     fs::remove_all(base);
 }
 
@@ -205,19 +197,14 @@ BENCHMARK(Writing)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_listOurs > 0 && g_listCat > 0)
-        std::printf(
-            "listing 5,000 of 50,000: mervane-cli %.1f ms, cat %.1f ms, ratio %.2f "
-            "(goal <= 3)\n",
-            g_listOurs * 1e3, g_listCat * 1e3, g_listOurs / g_listCat);
-    if (g_writeOurs > 0 && g_writePython > 0)
-        std::printf(
-            "writing 1,000 records of 5,000 recipients: ours %.1f ms, python3 %.1f ms, "
-            "ratio %.2f (goal <= 1.5)\n",
-            g_writeOurs * 1e3, g_writePython * 1e3, g_writeOurs / g_writePython);
+    if (!RunBenchmarks(argc, argv)) return 1;
+    PrintComparison(
+        "listing 5,000 of 50,000: mervane-cli %.1f ms, cat %.1f ms, ratio %.2f "
+        "(goal <= 3)\n",
+        g_list, Ratio::OursOverPeer);
+    PrintComparison(
+        "writing 1,000 records of 5,000 recipients: ours %.1f ms, python3 %.1f ms, "
+        "ratio %.2f (goal <= 1.5)\n",
+        g_write, Ratio::OursOverPeer);
     return 0;
 }

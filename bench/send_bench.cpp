@@ -8,7 +8,6 @@
 // TMPDIR=/dev/shm shows the cost without the disk's syncs.
 //   bench_send [RUNS]
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,10 +19,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/sandbox_home.h"
 #include "sandbox/http_mms_providers.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/sandbox_server.h"
-#include "shell/user_store.h"
 
 using namespace mervane::bench;
 
@@ -47,23 +46,10 @@ struct Fixture {
         for (const auto& [provider, name] : server.Servers())
             server.AddAccount(provider, {"bench", "pw", "", 1'000'000'000'000LL});
         if (!server.Start()) Die("the sandbox did not start");
-        home = fs::temp_directory_path() / ("mervane_send_bench_" + std::to_string(getpid()));
-        fs::remove_all(home);
-        fs::create_directories(home / "Parameter");
-        std::ofstream(home / "Parameter" / "providers.ini", std::ios::binary)
-            << server.ProvidersIni();
+        home = MakeSandboxHome("send", server.ProvidersIni(), "C03-bench");
         std::ofstream(home / "Parameter" / "sysconfig.ini", std::ios::binary)
             << "[\xB5\xE7\xBB\xB0\xBA\xC5\xC2\xEB]\r\nMaxSelectPhoneNumber=" << kNumbers
             << "\r\n";  // 电话号码
-        const auto key = LoadOrCreateUserKey(home / "Parameter" / "User.key");
-        CurrentUser user;
-        user.record.name = "ann";
-        user.record.password = "pw";
-        user.record.smsAccount = "C03-bench";
-        user.record.smsPassword = "pw";
-        if (!key || !UserStore(home / "Parameter" / "User.bin", *key).WriteUser(user, -1))
-            Die("cannot write the user");
-        std::ofstream(home / "login.pw", std::ios::binary) << "pw\n";
         std::ofstream numbers(home / "numbers.txt", std::ios::binary);
         for (int i = 0; i < kNumbers; ++i) numbers << kFirstNumber + i << "\r\n";
     }
@@ -146,11 +132,6 @@ int Peer(const std::string& base, const fs::path& file) {
     return 0;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Runs both sides runs times, taking turns, with the provider answering after delayMs, and
 // prints each run, the medians and the ratio.
 void Compare(Fixture& fixture, int runs, int delayMs) {
@@ -163,20 +144,10 @@ void Compare(Fixture& fixture, int runs, int delayMs) {
     }
     const fs::path out = fixture.home / "run.out";
     const fs::path err = fixture.home / "run.err";
-    const std::vector<std::string> ours = {MERVANE_CLI,
-                                           "--home",
-                                           fixture.home.string(),
-                                           "--user",
-                                           "ann",
-                                           "--password-file",
-                                           (fixture.home / "login.pw").string(),
-                                           "send",
-                                           "sms",
-                                           "--to-file",
-                                           (fixture.home / "numbers.txt").string(),
-                                           "--text",
-                                           kText,
-                                           "--yes"};
+    const std::vector<std::string> ours =
+        AsSandboxUser(MERVANE_CLI, fixture.home,
+                      {"send", "sms", "--to-file", (fixture.home / "numbers.txt").string(),
+                       "--text", kText, "--yes"});
     const std::vector<std::string> peer = {fs::read_symlink("/proc/self/exe").string(), "--peer",
                                            fixture.SmsBase(),
                                            (fixture.home / "numbers.txt").string()};

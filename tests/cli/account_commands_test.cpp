@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/soap_services.h"
 #include "shell/user_store.h"
+#include "tests/cli/cli_home.h"
 
 namespace mervane::cli {
 namespace {
@@ -34,31 +34,19 @@ protected:
         m_sandbox.AddAccount(sandbox::kSoapEmay, {"mms1", "mpw", "", 10});
         ASSERT_TRUE(m_sandbox.Start());
 
-        m_home = fs::temp_directory_path() / ("mervane_cli_account_" + std::to_string(getpid()));
-        fs::remove_all(m_home);
-        fs::create_directories(m_home / "Parameter");
-        std::ofstream ini(m_home / "Parameter" / "providers.ini", std::ios::binary);
-        ini << m_sandbox.ProvidersIni();
-        ini.close();
+        m_folder.Write("Parameter/providers.ini", m_sandbox.ProvidersIni());
         fs::copy_file(MERVANE_EUCP_LIBRARY, m_home / ESAPI_Proxy::kLibraryName);
 
-        const auto key = LoadOrCreateUserKey(m_home / "Parameter" / "User.key");
-        ASSERT_TRUE(key);
-        CurrentUser user;
-        user.record.name = "ann";
-        user.record.password = "pw";
-        ASSERT_TRUE(UserStore(m_home / "Parameter" / "User.bin", *key).WriteUser(user, -1));
+        UserRecord user;
+        user.name = "ann";
+        user.password = "pw";
+        ASSERT_TRUE(m_folder.AddUser(user));  // and her password in login.pw
         Secret("sms.pw", "key1");
         Secret("mms.pw", "mpw");
         Secret("proxy.pw", "hunter2");
-        Secret("login.pw", "pw");
         Secret("wrong.pw", "nope");
     }
-    void TearDown() override {
-        m_sandbox.Stop();
-        std::error_code error;
-        fs::remove_all(m_home, error);
-    }
+    void TearDown() override { m_sandbox.Stop(); }
     void Secret(const std::string& name, const std::string& text) {
         std::ofstream(m_home / name, std::ios::binary) << text << "\n";
     }
@@ -80,7 +68,8 @@ protected:
     }
 
     sandbox::SandboxServer m_sandbox;
-    fs::path m_home;
+    test::CliHome m_folder{"mervane_cli_account_"};
+    const fs::path m_home = m_folder.Path();
     std::ostringstream m_out;
     std::ostringstream m_err;
 };

@@ -1,9 +1,7 @@
 #include "cli/book_commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "common/file_names.h"
 #include "common/files.h"
 #include "sheets/sheet_writer.h"
+#include "tests/cli/cli_home.h"
 
 namespace mervane::cli {
 namespace {
@@ -25,23 +24,8 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 class BookCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_home = fs::temp_directory_path() / ("mervane_book_cli_" + std::to_string(getpid()));
-        fs::remove_all(m_home);
         fs::create_directories(m_home / "NameCard");
-        UseOwnLockFolder();
-    }
-    void TearDown() override {
-        if (m_runtime)
-            ::setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        fs::remove_all(m_home);
-    }
-    // Commands that change files take the instance lock: in the test's own folder, so that a
-    // desktop client running on this machine does not refuse them.
-    void UseOwnLockFolder() {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) m_runtime = runtime;
-        ::setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        m_folder.UseAsLockFolder();
     }
 
     int Run(std::vector<std::string> args) {
@@ -58,8 +42,8 @@ protected:
     }
     std::string Path(const std::string& name) const { return (m_home / name).string(); }
 
-    fs::path m_home;
-    std::optional<std::string> m_runtime;
+    test::CliHome m_folder{"mervane_book_cli_"};
+    const fs::path m_home = m_folder.Path();
     std::ostringstream m_out, m_err;
 };
 

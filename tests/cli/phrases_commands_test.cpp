@@ -1,16 +1,14 @@
 #include "cli/phrases_commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 
 #include "cli/command_family.h"
 #include "common/file_names.h"
 #include "common/files.h"
+#include "tests/cli/cli_home.h"
 
 namespace mervane::cli {
 namespace {
@@ -22,27 +20,12 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 class PhrasesCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_home = fs::temp_directory_path() / ("mervane_phrases_cli_" + std::to_string(getpid()));
-        fs::remove_all(m_home);
         fs::create_directories(m_home / "SMSSample");
         files::AtomicReplace(m_home / "SMSSample" / "smssamplegroup.ini",
                              "[短语组]\r\nGroup=节日/空/\r\n");
         files::AtomicReplace(m_home / "SMSSample" / files::FsPath("节日.txt"),
                              "新年快乐\r\n中秋快乐\r\n");
-        UseOwnLockFolder();
-    }
-    void TearDown() override {
-        if (m_runtime)
-            ::setenv("XDG_RUNTIME_DIR", m_runtime->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        fs::remove_all(m_home);
-    }
-    // Commands that change files take the instance lock: in the test's own folder, so that a
-    // desktop client running on this machine does not refuse them.
-    void UseOwnLockFolder() {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) m_runtime = runtime;
-        ::setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        m_folder.UseAsLockFolder();
     }
 
     int Run(std::vector<std::string> args) {
@@ -52,8 +35,8 @@ protected:
         return RunCommandLine(args, m_home, m_out, m_err);
     }
 
-    fs::path m_home;
-    std::optional<std::string> m_runtime;
+    test::CliHome m_folder{"mervane_phrases_cli_"};
+    const fs::path m_home = m_folder.Path();
     std::ostringstream m_out, m_err;
 };
 

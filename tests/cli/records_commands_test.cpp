@@ -1,7 +1,6 @@
 #include "cli/records_commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "cli/command_family.h"
 #include "records/record_writer.h"
+#include "tests/cli/cli_home.h"
 
 namespace mervane::cli {
 namespace {
@@ -19,8 +19,6 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 class RecordsCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_home = std::filesystem::temp_directory_path() /
-                 ("mervane_records_cli_" + std::to_string(getpid()));
         for (const char* f : {"SendSMSFile", "SendMMSFile/SendMMSFile", "RecvSMSFile"})
             std::filesystem::create_directories(m_home / f);
         Write(RecordKind::Sms, "20240101090000", "张三,李四", "13800138000,13900139000",
@@ -31,8 +29,6 @@ protected:
             .WriteReceivedRecord({"13800138000", "收到", "20240104090000", "2"},
                                  [](const std::string&) { return std::string("张三"); });
     }
-    void TearDown() override { std::filesystem::remove_all(m_home); }
-
     void Write(RecordKind kind, const std::string& stamp, const std::string& names,
                const std::string& numbers, const std::string& text,
                std::optional<std::string> msgid) {
@@ -55,7 +51,8 @@ protected:
         return RunCommandLine(args, m_home, m_out, m_err);
     }
 
-    std::filesystem::path m_home;
+    test::CliHome m_folder{"mervane_records_cli_"};
+    const std::filesystem::path m_home = m_folder.Path();
     std::ostringstream m_out, m_err;
 };
 

@@ -1,16 +1,15 @@
 // mervane-cli replies poll with unsubscribe replies: the replies, the numbers put on the
 // blacklist, and the blacklist as book list shows it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cli/command_family.h"
 #include "sandbox/http_sms_providers.h"
 #include "sandbox/sandbox_server.h"
 #include "shell/user_store.h"
+#include "tests/cli/cli_home.h"
 
 namespace mervane::cli {
 namespace {
@@ -27,38 +26,24 @@ protected:
         for (const auto& [provider, server] : m_sandbox.Servers())
             m_sandbox.AddAccount(provider, {"acct", "secret", "", 100000});
         ASSERT_TRUE(m_sandbox.Start());
-        m_home = fs::temp_directory_path() / ("mervane_cli_replies_" + std::to_string(getpid()));
-        fs::remove_all(m_home);
-        fs::create_directories(m_home / "Parameter");
-        std::ofstream(m_home / "Parameter" / "providers.ini", std::ios::binary)
-            << m_sandbox.ProvidersIni();
-        const auto key = LoadOrCreateUserKey(m_home / "Parameter" / "User.key");
-        ASSERT_TRUE(key);
-        CurrentUser user;
-        user.record.name = "ann";
-        user.record.password = "pw";
-        user.record.smsAccount = "C10-acct";
-        user.record.smsPassword = "secret";
-        ASSERT_TRUE(UserStore(m_home / "Parameter" / "User.bin", *key).WriteUser(user, -1));
-        std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
+        m_folder.Write("Parameter/providers.ini", m_sandbox.ProvidersIni());
+        UserRecord user;
+        user.name = "ann";
+        user.password = "pw";
+        user.smsAccount = "C10-acct";
+        user.smsPassword = "secret";
+        ASSERT_TRUE(m_folder.AddUser(user));
     }
-    void TearDown() override {
-        m_sandbox.Stop();
-        std::error_code error;
-        fs::remove_all(m_home, error);
-    }
-    int Run(std::vector<std::string> command) {
-        std::vector<std::string> args = {"--home",          m_home.string(),
-                                         "--user",          "ann",
-                                         "--password-file", (m_home / "login.pw").string()};
-        args.insert(args.end(), command.begin(), command.end());
+    void TearDown() override { m_sandbox.Stop(); }
+    int Run(const std::vector<std::string>& command) {
         m_out.str("");
         m_err.str("");
-        return RunCommandLine(args, m_home, m_out, m_err);
+        return RunCommandLine(m_folder.AsUser(command), m_home, m_out, m_err);
     }
 
     sandbox::SandboxServer m_sandbox;
-    fs::path m_home;
+    test::CliHome m_folder{"mervane_cli_replies_"};
+    const fs::path m_home = m_folder.Path();
     std::ostringstream m_out;
     std::ostringstream m_err;
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sheets/sheet_writer.h"
 #include "shell/user_store.h"
+#include "tests/cli/cli_home.h"
 
 namespace mervane::cli {
 namespace {
@@ -31,41 +31,26 @@ protected:
             m_sandbox.AddAccount(provider, {"acct", "secret", "", 100000});
         ASSERT_TRUE(m_sandbox.Start());
 
-        m_home = fs::temp_directory_path() / ("mervane_cli_send_" + std::to_string(getpid()));
-        fs::remove_all(m_home);
-        fs::create_directories(m_home / "Parameter");
-        std::ofstream(m_home / "Parameter" / "providers.ini", std::ios::binary)
-            << m_sandbox.ProvidersIni();
+        m_folder.Write("Parameter/providers.ini", m_sandbox.ProvidersIni());
         WriteUser("C03-acct");
-        std::ofstream(m_home / "login.pw", std::ios::binary) << "pw\n";
     }
     // The user "ann" with an SMS account (and the MMS account "C03-acct"), written anew.
     void WriteUser(const std::string& smsAccount) {
         fs::remove(m_home / "Parameter" / "User.bin");
-        const auto key = LoadOrCreateUserKey(m_home / "Parameter" / "User.key");
-        ASSERT_TRUE(key);
-        CurrentUser user;
-        user.record.name = "ann";
-        user.record.password = "pw";
-        user.record.smsAccount = smsAccount;
-        user.record.smsPassword = "secret";
-        user.record.mmsAccount = "C03-acct";
-        user.record.mmsPassword = "secret";
-        ASSERT_TRUE(UserStore(m_home / "Parameter" / "User.bin", *key).WriteUser(user, -1));
+        UserRecord user;
+        user.name = "ann";
+        user.password = "pw";
+        user.smsAccount = smsAccount;
+        user.smsPassword = "secret";
+        user.mmsAccount = "C03-acct";
+        user.mmsPassword = "secret";
+        ASSERT_TRUE(m_folder.AddUser(user));
     }
-    void TearDown() override {
-        m_sandbox.Stop();
-        std::error_code error;
-        fs::remove_all(m_home, error);
-    }
-    int Run(std::vector<std::string> command) {
-        std::vector<std::string> args = {"--home",          m_home.string(),
-                                         "--user",          "ann",
-                                         "--password-file", (m_home / "login.pw").string()};
-        args.insert(args.end(), command.begin(), command.end());
+    void TearDown() override { m_sandbox.Stop(); }
+    int Run(const std::vector<std::string>& command) {
         m_out.str("");
         m_err.str("");
-        return RunCommandLine(args, m_home, m_out, m_err);
+        return RunCommandLine(m_folder.AsUser(command), m_home, m_out, m_err);
     }
     // The value of the first "key: value" line of the output.
     std::string Value(const std::string& key) const {
@@ -88,7 +73,8 @@ protected:
     }
 
     sandbox::SandboxServer m_sandbox;
-    fs::path m_home;
+    test::CliHome m_folder{"mervane_cli_send_"};
+    const fs::path m_home = m_folder.Path();
     std::ostringstream m_out;
     std::ostringstream m_err;
 };
