@@ -1,12 +1,20 @@
 #include "channels/esapi_proxy.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "channels/received_buffer.h"
 #include "common/gbk.h"
+#include "common/http_wait_scope.h"
 #include "common/ui.h"
 
 namespace mervane {
@@ -27,6 +35,31 @@ void OnReply(char* mobile, char*, char*, char* content, char* time, int* flag) {
     if (t_receiving.buffer)
         ESAPI_Proxy::StoreReply(*t_receiving.buffer, mobile, content, time, flag,
                                 t_receiving.limit);
+}
+
+// The library waits on the network inside its own calls, where no hook of ours runs. While a
+// wait hook is installed (a window keeping its turn), a call runs on a thread of its own and
+// this one runs the hook every 50 ms until the call returns; it is still one call at a time.
+int Aside(const std::function<int()>& call) {
+    if (!HttpWaitScope::Active()) return call();
+    const int done = eventfd(0, EFD_CLOEXEC);
+    if (done < 0) return call();
+    int result = -1;
+    std::thread worker([&] {
+        result = call();
+        const std::uint64_t one = 1;
+        while (write(done, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    });
+    for (;;) {
+        pollfd ready{done, POLLIN, 0};
+        const int polled = poll(&ready, 1, 50);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) break;
+        HttpWaitScope::RunHook();
+    }
+    worker.join();
+    close(done);
+    return result;
 }
 
 // A zero-filled buffer of size bytes holding text, cut so that the terminator fits.
@@ -130,35 +163,35 @@ int ESAPI_Proxy::SetProxy(const std::string& host, const std::string& port, cons
     if (!call) return -1;
     Arg a(host, kShortBuffer), b(port, kShortBuffer), c(user, kShortBuffer),
         d(password, kShortBuffer);
-    return call(*a, *b, *c, *d);
+    return Aside([&] { return call(*a, *b, *c, *d); });
 }
 
 int ESAPI_Proxy::CancelTransfer(const std::string& serial) {
     auto call = reinterpret_cast<int (*)(char*)>(Export("CancelTransfer"));
     if (!call) return -1;
     Arg sn(serial, kShortBuffer);
-    return call(*sn);
+    return Aside([&] { return call(*sn); });
 }
 
 int ESAPI_Proxy::RegistryTransfer(const std::string& serial, const std::string& mobile) {
     auto call = reinterpret_cast<int (*)(char*, char*)>(Export("RegistryTransfer"));
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), number(mobile, kShortBuffer);
-    return call(*sn, *number);
+    return Aside([&] { return call(*sn, *number); });
 }
 
 int ESAPI_Proxy::SetKey(const std::string& key) {
     auto call = reinterpret_cast<int (*)(char*)>(Export("SetKey"));
     if (!call) return -1;
     Arg text(key, kShortBuffer);
-    return call(*text);
+    return Aside([&] { return call(*text); });
 }
 
 int ESAPI_Proxy::GetBalance(const std::string& serial, std::string& balance) {
     auto call = reinterpret_cast<int (*)(char*, char*)>(Export("GetBalance"));
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), out(std::string(), kShortBuffer);
-    int code = call(*sn, *out);
+    int code = Aside([&] { return call(*sn, *out); });
     balance = std::string(*out, strnlen(*out, kShortBuffer));
     return code;
 }
@@ -167,7 +200,7 @@ int ESAPI_Proxy::GetPrice(const std::string& serial, std::string& price) {
     auto call = reinterpret_cast<int (*)(char*, char*)>(Export("GetPrice"));
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), out(std::string(), kShortBuffer);
-    int code = call(*sn, *out);
+    int code = Aside([&] { return call(*sn, *out); });
     price = std::string(*out, strnlen(*out, kShortBuffer));
     return code;
 }
@@ -178,7 +211,7 @@ int ESAPI_Proxy::SendSMS(const std::string& serial, const std::string& mobiles,
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), numbers(mobiles, kLongBuffer), content(text, kLongBuffer),
         level(priority, kMediumBuffer);
-    return call(*sn, *numbers, *content, *level);
+    return Aside([&] { return call(*sn, *numbers, *content, *level); });
 }
 
 int ESAPI_Proxy::SendSMSEx(const std::string& serial, const std::string& mobiles,
@@ -188,7 +221,7 @@ int ESAPI_Proxy::SendSMSEx(const std::string& serial, const std::string& mobiles
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), numbers(mobiles, kLongBuffer), content(text, kLongBuffer),
         ext(extension, kMediumBuffer), level(priority, kMediumBuffer);
-    return call(*sn, *numbers, *content, *ext, *level);
+    return Aside([&] { return call(*sn, *numbers, *content, *ext, *level); });
 }
 
 int ESAPI_Proxy::SendScheSMS(const std::string& serial, const std::string& mobiles,
@@ -198,7 +231,7 @@ int ESAPI_Proxy::SendScheSMS(const std::string& serial, const std::string& mobil
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), numbers(mobiles, kLongBuffer), content(text, kLongBuffer),
         when(time, kMediumBuffer), level(priority, kMediumBuffer);
-    return call(*sn, *numbers, *content, *when, *level);
+    return Aside([&] { return call(*sn, *numbers, *content, *when, *level); });
 }
 
 int ESAPI_Proxy::SendScheSMSEx(const std::string& serial, const std::string& mobiles,
@@ -209,7 +242,7 @@ int ESAPI_Proxy::SendScheSMSEx(const std::string& serial, const std::string& mob
     if (!call) return -1;
     Arg sn(serial, kShortBuffer), numbers(mobiles, kLongBuffer), content(text, kLongBuffer),
         when(time, kMediumBuffer), ext(extension, kMediumBuffer), level(priority, kMediumBuffer);
-    return call(*sn, *numbers, *content, *when, *ext, *level);
+    return Aside([&] { return call(*sn, *numbers, *content, *when, *ext, *level); });
 }
 
 int ESAPI_Proxy::ReceiveSMS(const std::string& serial) {
@@ -224,11 +257,14 @@ int ESAPI_Proxy::Receive(const std::string& serial, ReceivedBuffer& into, int li
     auto call = reinterpret_cast<int (*)(char*, ReplyCallback)>(Export("ReceiveSMS"));
     if (!call) return -1;
     Arg sn(serial, kShortBuffer);
-    const Receiving previous = t_receiving;
-    t_receiving = {&into, limit};
-    int code = call(*sn, OnReply);
-    t_receiving = previous;
-    return code;
+    // The callback runs on the thread that makes the call.
+    return Aside([&] {
+        const Receiving previous = t_receiving;
+        t_receiving = {&into, limit};
+        const int code = call(*sn, OnReply);
+        t_receiving = previous;
+        return code;
+    });
 }
 
 std::string ESAPI_Proxy::ErrorText(int code) {

@@ -22,6 +22,9 @@ public:
     HttpWaitScope(const HttpWaitScope&) = delete;
     HttpWaitScope& operator=(const HttpWaitScope&) = delete;
 
+    // Whether a scope is open on this thread: someone waits for their turn.
+    static bool Active() { return Innermost() != nullptr; }
+
     // Runs the innermost scope's hook, if any. A call made from inside a hook (even within a
     // scope of its own) waits without one rather than running hooks within hooks.
     static void RunHook() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channels/received_buffer.h"
+#include "common/http_wait_scope.h"
 #include "common/ui.h"
 #include "sandbox/eucp_provider.h"
 #include "sandbox/sandbox_server.h"
@@ -159,6 +160,26 @@ TEST_F(EsapiProxyLibrary, KeyDecidesAccess) {
     EXPECT_EQ(amount, "0.10");
     EXPECT_EQ(m_proxy->GetBalance("unknown", amount), 100);
     EXPECT_EQ(m_proxy->GetBalance("", amount), 100);
+}
+
+// The library blocks on the network inside its calls: with a window waiting for its turn, the
+// call goes aside and the window's hook keeps running; the replies of the library's callback
+// still land in the buffer.
+TEST_F(EsapiProxyLibrary, AWindowKeepsItsTurnWhileTheLibraryWaits) {
+    m_sandbox.SetFault(sandbox::kEucpProvider, {.delayMs = 400});
+    m_sandbox.AddReply(sandbox::kEucpProvider,
+                       {kSerial, "13900001000", "106", "回复", "20260102030405"});
+    int turns = 0;
+    std::string amount;
+    {
+        const HttpWaitScope window([&] { ++turns; });
+        EXPECT_EQ(m_proxy->GetBalance(kSerial, amount), 1);
+        EXPECT_GE(turns, 4);
+        EXPECT_EQ(m_proxy->ReceiveSMS(kSerial), 1);
+    }
+    EXPECT_EQ(amount, "1.00");
+    ASSERT_EQ(m_buffer.Count(), 1);
+    EXPECT_EQ(m_buffer.At(0).content, "回复");
 }
 
 // Each of the four submissions puts its texts in the export's own argument order.
